@@ -1,0 +1,30 @@
+# Warnings and sanitizers, applied to every target of ours through this
+# interface library (third-party headers come from /usr/include, which the
+# compiler treats as system headers, so they stay quiet).
+add_library(kalvora_options INTERFACE)
+target_compile_options(kalvora_options INTERFACE -Wall -Wextra -Wpedantic -Wnon-virtual-dtor)
+if(KALVORA_WERROR)
+  target_compile_options(kalvora_options INTERFACE -Werror)
+endif()
+if(KALVORA_SANITIZE)
+  target_compile_options(kalvora_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
+                                                   -fno-sanitize-recover=undefined)
+  target_link_options(kalvora_options INTERFACE -fsanitize=address,undefined)
+endif()
+target_compile_definitions(kalvora_options INTERFACE
+  KALVORA_SOURCE_ASSETS="${CMAKE_SOURCE_DIR}/assets"
+  KALVORA_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+
+# kalvora_add_gtest(name SOURCES a.cpp b.cpp LIBS lib1 lib2)
+# One GoogleTest executable whose cases CTest lists one by one.
+function(kalvora_add_gtest name)
+  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main kalvora_options)
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 120)
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+    PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS "${ARG_LABELS}"
+    ENVIRONMENT "KALVORA_ASSETS=${CMAKE_SOURCE_DIR}/assets;KALVORA_BUILD_DIR=${CMAKE_BINARY_DIR}")
+endfunction()

@@ -1,0 +1,3 @@
+# Sources of src/account, paths relative to src/.
+list(APPEND KALVORA_GAME_SOURCES
+)

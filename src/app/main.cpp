@@ -1,0 +1,7 @@
+// kalvora: the client.
+#include <cstdio>
+
+int main() {
+  std::puts("kalvora");
+  return 0;
+}

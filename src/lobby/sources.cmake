@@ -1,0 +1,3 @@
+# Sources of src/lobby, paths relative to src/.
+list(APPEND KALVORA_GAME_SOURCES
+)

@@ -1,0 +1,3 @@
+# Sources of src/table, paths relative to src/.
+list(APPEND KALVORA_GAME_SOURCES
+)
