@@ -16,7 +16,9 @@ std::mutex& StderrMutex() {
 }
 }  // namespace
 
-void SetLogSink(LogSink sink) { Sink() = std::move(sink); }
+void SetLogSink(LogSink sink) {
+  Sink() = std::move(sink);
+}
 
 void Log(std::string_view prefix, std::string_view text) {
   if (auto& sink = Sink()) {

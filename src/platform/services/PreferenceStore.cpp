@@ -10,7 +10,11 @@ MemoryPreferenceStore& FallbackStore() {
 PreferenceStore* g_store = nullptr;
 }  // namespace
 
-PreferenceStore& Preferences() { return g_store ? *g_store : FallbackStore(); }
-void SetPreferences(PreferenceStore* store) { g_store = store; }
+PreferenceStore& Preferences() {
+  return g_store ? *g_store : FallbackStore();
+}
+void SetPreferences(PreferenceStore* store) {
+  g_store = store;
+}
 
 }  // namespace kalvora::platform

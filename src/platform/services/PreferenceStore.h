@@ -49,7 +49,9 @@ class MemoryPreferenceStore final : public PreferenceStore {
   void SetString(const std::string& key, const std::string& value) override {
     values_[key] = Value{false, value, 0};
   }
-  void SetInt(const std::string& key, int64_t value) override { values_[key] = Value{true, {}, value}; }
+  void SetInt(const std::string& key, int64_t value) override {
+    values_[key] = Value{true, {}, value};
+  }
   void DeleteKey(const std::string& key) override { values_.erase(key); }
   void DeleteAll() override { values_.clear(); }
   void Save() override {}

@@ -1,0 +1,192 @@
+// The engine: objects in scenes, the frame, the clocks, the timers, the step
+// sequences, the tweens, and the main-thread inbox.
+//
+// One frame, Frame(dt):
+//   1. the inbox (work posted by other threads), pending asynchronous scene
+//      loads, then the systems' input step;
+//   2. Start() of components added since the last frame, then Update() of
+//      every live component in scene order;
+//   3. due timers (scaled, then real time), then resumed step sequences;
+//   4. tweens, then the systems' late step (animators);
+//   5. the systems' audio step, then their draw step;
+//   6. objects destroyed during the frame are freed.
+//
+// Everything here runs on the main thread except Post() and Wake().
+#pragma once
+
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "platform/engine/Clock.h"
+#include "platform/engine/Component.h"
+#include "platform/engine/Coroutine.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Scene.h"
+#include "platform/engine/Tween.h"
+
+namespace kalvora::engine {
+
+// A backend hooked into the frame: input, animation, audio, drawing.
+class EngineSystem {
+ public:
+  virtual ~EngineSystem() = default;
+  virtual void OnInput(Engine&) {}
+  virtual void OnLateUpdate(Engine&) {}
+  virtual void OnAudio(Engine&) {}
+  virtual void OnDraw(Engine&) {}
+  // True while the system needs frames at the display rate (something moves
+  // or plays); the real loop otherwise sleeps until a timer or a wake-up.
+  virtual bool Busy() const { return false; }
+};
+
+struct RunOptions {
+  double framesPerSecond = 60;
+  // Longest scaled step of one frame, so a stall does not leap game time.
+  double maximumDeltaTime = 1.0 / 3.0;
+  // Stop after this many seconds (0: until Quit()).
+  double stopAfter = 0;
+  // Run frames at the full rate even when nothing asks for them.
+  bool alwaysFrame = false;
+};
+
+class TimerQueue;
+class SequenceRunner;
+
+class Engine {
+ public:
+  explicit Engine(std::unique_ptr<Clock> clock = std::make_unique<SteadyClock>());
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+  ~Engine();
+
+  // The engine of this thread's program (the most recently created).
+  static Engine* Current();
+
+  // ---- Frames ----
+  void Frame(double dt);
+  // The real loop: paces frames, sleeps between them, never spins. Returns
+  // when Quit() is called (or after stopAfter seconds).
+  void Run(const RunOptions& options = {});
+  void Quit();
+  bool quitting() const { return quit_; }
+
+  // ---- Time ----
+  TimeState& time() { return time_; }
+  const TimeState& time() const { return time_; }
+  Clock& clock() { return *clock_; }
+
+  // ---- Objects ----
+  // A new object under parent, or a root of the active scene.
+  GameObject* CreateObject(std::string name, GameObject* parent = nullptr);
+  // Destroys at the end of the frame; from now on nothing of it runs.
+  void Destroy(GameObject* go);
+  void Destroy(GameObject* go, double delay);
+  // Destroys at once: OnDisable and OnDestroy run before this returns.
+  void DestroyImmediate(GameObject* go);
+  // Keeps an object (a root) across scene changes.
+  void DontDestroyOnLoad(GameObject* go);
+  const std::vector<std::unique_ptr<GameObject>>& roots() const { return roots_; }
+  // "Root/Child/...": by path from a root object.
+  GameObject* Find(std::string_view path) const;
+  template <class T>
+  T* FindObjectOfType(bool includeInactive = false) const {
+    for (const auto& r : roots_)
+      if (!r->destroyed())
+        if (auto* t = r->GetComponentInChildren<T>(includeInactive)) return t;
+    return nullptr;
+  }
+
+  // ---- Scenes, tweens, systems ----
+  SceneManager& scenes() { return scenes_; }
+  TweenManager& tweens() { return tweens_; }
+  void AddSystem(EngineSystem* system);
+  void RemoveSystem(EngineSystem* system);
+
+  // ---- Application state ----
+  void SetApplicationPause(bool paused);
+  bool applicationPaused() const { return paused_; }
+  // Runs OnApplicationQuit everywhere, then stops the loop.
+  void ApplicationQuit();
+
+  // ---- Threads ----
+  // Any thread: runs fn on the main thread at the start of the next frame and
+  // wakes the sleeping loop.
+  void Post(std::function<void()> fn);
+  // Any thread: wakes the loop so a frame runs soon.
+  void Wake();
+  bool OnMainThread() const { return std::this_thread::get_id() == mainThread_; }
+
+  // ---- Internals used by components and sequences ----
+  uint64_t AddTimer(Component* owner, std::string name, double first, double every, bool realtime,
+                    std::function<void()> fn);
+  void CancelTimer(uint64_t id);
+  bool TimerAlive(uint64_t id) const;
+  const std::string* TimerName(uint64_t id) const;
+  SequenceId StartSequence(Component* owner, Coroutine sequence);
+  void StopSequence(SequenceId id);
+  void Suspend(SequenceState* state, WaitKind kind, double seconds, std::function<bool()> pred,
+               std::shared_ptr<AsyncOperation> op);
+  size_t liveSequences() const;
+  size_t liveTimers() const;
+
+  // Scene bookkeeping (SceneManager).
+  void DestroySceneObjects(int sceneId);
+  void SetLoadingScene(int sceneId) { loadingScene_ = sceneId; }
+
+  // Hierarchy changes (GameObject).
+  void MarkOrderDirty() { orderDirty_ = true; }
+  void ActivateComponents(GameObject* go);
+  void DeactivateComponents(GameObject* go, bool fromHierarchy);
+  void NotifyComponentAdded(Component* c);
+  void DestroyComponentNow(Component* c);
+  std::unique_ptr<GameObject> Unlink(GameObject* go);
+  std::vector<std::unique_ptr<GameObject>>& mutableRoots() { return roots_; }
+
+ private:
+  void DestroyObjectNow(GameObject* go);
+  void KillObjectActivity(GameObject* go);
+  void Retire(std::unique_ptr<GameObject> go);
+  void RebuildOrder();
+  void CollectOrder(GameObject* go);
+  void DrainInbox();
+  void FreeGraveyard();
+  double NextWakeDelay(double fps) const;
+  bool WantsFrames() const;
+
+  std::unique_ptr<Clock> clock_;
+  std::thread::id mainThread_;
+  TimeState time_;
+  SceneManager scenes_{*this};
+  TweenManager tweens_;
+  std::unique_ptr<TimerQueue> timers_;
+  std::unique_ptr<SequenceRunner> sequences_;
+  std::vector<EngineSystem*> systems_;
+
+  std::vector<std::unique_ptr<GameObject>> roots_;
+  std::vector<std::unique_ptr<GameObject>> graveyard_;
+  std::vector<std::unique_ptr<Component>> componentGraveyard_;
+  std::vector<GameObject*> pendingDestroy_;
+  std::vector<Component*> order_;  // components in scene order
+  std::vector<Component*> toStart_;
+  bool orderDirty_ = true;
+  bool inFrame_ = false;
+  int loadingScene_ = 0;
+  bool paused_ = false;
+  bool quit_ = false;
+
+  mutable std::mutex inboxMutex_;
+  std::condition_variable inboxCv_;
+  std::vector<std::function<void()>> inbox_;
+  std::vector<std::function<void()>> inboxSwap_;
+  bool woken_ = false;
+
+  Engine* previous_ = nullptr;
+};
+
+}  // namespace kalvora::engine
