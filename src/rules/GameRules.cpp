@@ -1,0 +1,110 @@
+#include "rules/GameRules.h"
+
+#include <algorithm>
+#include <array>
+
+#include "rules/Variations.h"
+#include "rules/WildCardGame.h"
+
+namespace kalvora::rules {
+
+namespace {
+
+constexpr std::array<CardValue, 4> kAk47Values = {CardValue::Ace, CardValue::King, CardValue::Four,
+                                                  CardValue::Seven};
+
+constexpr std::array<std::string_view, 14> kVariationNames = {
+    "SIMPLE",      "AK47",         "Joker",    "Lowest Joker",  "Face Off",
+    "999",         "Muflis",       "4X Boot",  "Highest Joker", "Teen pe Teen",
+    "Color Joker", "Red vs Black", "Lucky 13", "Chatti Baat"};
+
+bool IsAk47(CardValue value) {
+  return std::find(kAk47Values.begin(), kAk47Values.end(), value) != kAk47Values.end();
+}
+
+template <class Pick>
+std::vector<CardView*> Select(std::span<CardView*> views, Pick pick) {
+  std::vector<CardView*> marked;
+  for (CardView* view : views) {
+    if (pick(view->GetCard())) marked.push_back(view);
+  }
+  return marked;
+}
+
+void SortByValue(std::span<CardView*> views) {
+  std::stable_sort(views.begin(), views.end(), [](const CardView* a, const CardView* b) {
+    return a->GetCard().Value < b->GetCard().Value;
+  });
+}
+
+}  // namespace
+
+std::string_view GetVariationName(std::int64_t variationType) {
+  if (variationType < 0 || variationType >= static_cast<std::int64_t>(kVariationNames.size())) {
+    return "Simple";
+  }
+  return kVariationNames[static_cast<std::size_t>(variationType)];
+}
+
+SimpleGame GetResult(std::span<Card*> cards, std::int64_t variationType, const Card* joker) {
+  switch (variationType) {
+    case Variation::AK47:
+      return WildCardGame(cards, kAk47Values);
+    case Variation::Joker: {
+      const std::array<CardValue, 1> wild = {joker ? joker->Value : CardValue::None};
+      return WildCardGame(cards, std::span<const CardValue>(wild.data(), joker ? 1 : 0));
+    }
+    case Variation::LowestJoker:
+      return LowestWildCardGame(cards);
+    case Variation::NineNineNine:
+      return Game999(cards);
+    case Variation::Muflis:
+      return Muflis(cards);
+    case Variation::HighestJoker:
+      return HighestWildCardGame(cards);
+    case Variation::TeenPeTeen:
+      return TeenPeTeen(cards);
+    case Variation::ColorJoker: {
+      const std::array<CardType, 1> wild = {joker ? joker->Type : CardType::Other};
+      return ColorWildCardGame(cards, std::span<const CardType>(wild.data(), joker ? 1 : 0));
+    }
+    case Variation::RedVsBlack:
+      return RedBlackGame(cards);
+    case Variation::Lucky13:
+      return Lucky13(cards);
+    default:
+      return SimpleGame(cards);
+  }
+}
+
+std::vector<CardView*> FindAllJoker(std::span<CardView*> cardObjects, std::int64_t variationType,
+                                    const CardView* jokerObject) {
+  switch (variationType) {
+    case Variation::AK47:
+      return Select(cardObjects, [](const Card& card) { return IsAk47(card.Value); });
+    case Variation::Joker: {
+      if (!jokerObject) return {};
+      const CardValue wild = jokerObject->GetCard().Value;
+      return Select(cardObjects, [wild](const Card& card) { return card.Value == wild; });
+    }
+    case Variation::LowestJoker:
+    case Variation::HighestJoker: {
+      // The lowest value is the first card's and the highest the third's
+      // once sorted, as the seat always holds three.
+      const std::size_t at = variationType == Variation::LowestJoker ? 0 : 2;
+      SortByValue(cardObjects);
+      if (cardObjects.size() <= at) return {};
+      const CardValue wild = cardObjects[at]->GetCard().Value;
+      return Select(cardObjects, [wild](const Card& card) { return card.Value == wild; });
+    }
+    case Variation::ColorJoker: {
+      if (!jokerObject) return {};
+      const CardType wild = jokerObject->GetCard().Type;
+      return Select(cardObjects, [wild](const Card& card) { return card.Type == wild; });
+    }
+    default:
+      return {};
+  }
+}
+
+}  // namespace kalvora::rules
