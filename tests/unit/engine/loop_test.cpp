@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <sstream>
+#include <thread>
+
+#include "platform/headless/TestWorld.h"
+
+using namespace kalvora::engine;
+
+namespace {
+
+// One scripted session: timers, a sequence, tweens; its trace must not vary.
+std::string RunScript() {
+  TestWorld world;
+  std::ostringstream trace;
+  struct Host : Component {};
+  auto* h = world.Spawn<Host>("Host");
+  auto* card = world.engine().CreateObject("Card");
+  h->InvokeRepeating("tick", 0, 0.25,
+                     [&] { trace << "tick@" << world.engine().time().frameCount << ' '; });
+  h->Invoke("once", 1.3, [&] {
+    trace << "once@" << world.engine().time().frameCount << ' ';
+    DOMove(card, {300, 200}, 0.7f).SetEase(Ease::OutBack).OnComplete([&] {
+      trace << "moved@" << world.engine().time().frameCount << ' ';
+    });
+  });
+  world.Advance(1.5);
+  trace << card->position().x << ',' << card->position().y << ' ';
+  world.Advance(1);
+  h->CancelInvoke();
+  return trace.str();
+}
+
+TEST(DeterminismTest, TheSameScriptGivesTheSameTrace) {
+  std::string first = RunScript();
+  EXPECT_FALSE(first.empty());
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(RunScript(), first);
+}
+
+TEST(InboxTest, PostedWorkRunsOnTheMainThreadInOrderAtTheNextFrame) {
+  TestWorld world;
+  std::vector<int> seen;
+  std::thread::id ran;
+  std::thread poster([&] {
+    for (int i = 0; i < 100; ++i)
+      world.engine().Post([&, i] {
+        seen.push_back(i);
+        ran = std::this_thread::get_id();
+      });
+  });
+  poster.join();
+  EXPECT_TRUE(seen.empty());
+  world.Frames(1);
+  ASSERT_EQ(seen.size(), 100u);
+  for (int i = 0; i < 100; ++i) EXPECT_EQ(seen[i], i);
+  EXPECT_EQ(ran, std::this_thread::get_id());
+}
+
+TEST(RealLoopTest, SleepsWhenIdleAndAPostWakesItAtOnce) {
+  Engine engine;  // the steady clock
+  std::atomic<bool> posted{false};
+  std::atomic<int> frames{0};
+  struct Counter : Component {
+    std::atomic<int>* frames;
+    void Update() override { ++*frames; }
+  };
+  engine.CreateObject("C")->AddComponent<Counter>()->frames = &frames;
+  std::thread other([&] {
+    // Wait until the loop has run a few frames and gone to sleep.
+    while (frames.load() < 2) std::this_thread::yield();
+    engine.Post([&] {
+      posted = true;
+      engine.Quit();
+    });
+  });
+  RunOptions options;
+  options.framesPerSecond = 2;  // a long sleep between frames
+  options.stopAfter = 20;       // a bound, not an expectation
+  auto t0 = std::chrono::steady_clock::now();
+  engine.Run(options);
+  auto took = std::chrono::steady_clock::now() - t0;
+  other.join();
+  EXPECT_TRUE(posted);
+  // Two paced frames take about 0.5 s; the post must not wait for stopAfter.
+  EXPECT_LT(took, std::chrono::seconds(10));
+}
+
+}  // namespace
