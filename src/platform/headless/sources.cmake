@@ -1,0 +1,3 @@
+list(APPEND KALVORA_PLATFORM_SOURCES
+  headless/TestWorld.cpp
+)

@@ -1,0 +1,4 @@
+list(APPEND KALVORA_PLATFORM_SOURCES
+  services/Log.cpp
+  services/PreferenceStore.cpp
+)
