@@ -1,0 +1,111 @@
+#!/usr/bin/env python3
+"""Writes Kalvora's pictures and sounds into an assets folder.
+
+    generate.py --out DIR [--jobs N] [--rsvg PATH] [--sox PATH]
+    generate.py --list
+
+Every file is drawn (SVG rasterised by rsvg-convert) or synthesised by the
+modules of kalvora_art; nothing is copied from anywhere. --list prints the
+relative paths the generator writes, one per line, manifest.json last; the
+build uses it to know the outputs. The manifest records every file with its
+kind and size and is written last, so its presence means a complete set.
+"""
+
+import argparse
+import concurrent.futures
+import importlib
+import json
+import os
+import struct
+import sys
+import time
+import wave
+
+sys.dont_write_bytecode = True  # keep the source tree free of caches
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from kalvora_art import catalog, sounds, svg  # noqa: E402
+
+MANIFEST = "manifest.json"
+
+
+def _png_size(path):
+    with open(path, "rb") as f:
+        head = f.read(24)
+    if head[:8] != b"\x89PNG\r\n\x1a\n" or head[12:16] != b"IHDR":
+        raise RuntimeError(f"{path} is not a PNG")
+    return struct.unpack(">II", head[16:24])
+
+
+def _build(entry, out_dir, rsvg, sox):
+    """Makes one file; runs in a worker process. Returns its manifest record."""
+    path = os.path.join(out_dir, entry.path)
+    record = {"path": entry.path, "kind": entry.kind}
+    if entry.path.endswith(".png"):
+        module = importlib.import_module("kalvora_art." + entry.module)
+        svg.rasterise(getattr(module, entry.function)(*entry.args), path, rsvg)
+        width, height = _png_size(path)
+        record.update(format="png", width=width, height=height)
+    else:
+        sounds.SOX = sox
+        samples, rate = sounds.render(entry.function)
+        sounds.write_wav(path, samples, rate)
+        with wave.open(path, "rb") as w:
+            frames = w.getnframes()
+            record.update(format="wav", rate=w.getframerate(), channels=w.getnchannels(),
+                          bits=8 * w.getsampwidth(), frames=frames,
+                          seconds=round(frames / w.getframerate(), 4))
+    record["bytes"] = os.path.getsize(path)
+    return record
+
+
+def main(argv):
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--out", help="assets folder to write into")
+    parser.add_argument("--list", action="store_true", help="print the output paths and stop")
+    parser.add_argument("--jobs", type=int, default=min(8, os.cpu_count() or 1))
+    parser.add_argument("--rsvg", default="rsvg-convert")
+    parser.add_argument("--sox", default="sox")
+    args = parser.parse_args(argv)
+
+    entries = catalog.entries()
+    if args.list:
+        print("\n".join([e.path for e in entries] + [MANIFEST]))
+        return 0
+    if not args.out:
+        parser.error("--out is required")
+
+    started = time.monotonic()
+    out_dir = os.path.abspath(args.out)
+    os.makedirs(out_dir, exist_ok=True)
+    manifest_path = os.path.join(out_dir, MANIFEST)
+    # A stale manifest must not vouch for a half-written set.
+    if os.path.exists(manifest_path):
+        os.remove(manifest_path)
+
+    # The slow ones (music, backgrounds) start first so they overlap the rest.
+    order = sorted(entries, key=lambda e: e.kind not in ("music", "background"))
+    records = {}
+    with concurrent.futures.ProcessPoolExecutor(max_workers=max(1, args.jobs)) as pool:
+        futures = {pool.submit(_build, e, out_dir, args.rsvg, args.sox): e for e in order}
+        for future in concurrent.futures.as_completed(futures):
+            entry = futures[future]
+            try:
+                records[entry.path] = future.result()
+            except Exception as error:  # report which file failed, then stop
+                print(f"generate.py: {entry.path}: {error}", file=sys.stderr)
+                return 1
+
+    manifest = {"files": [records[e.path] for e in entries]}
+    tmp = manifest_path + ".tmp"
+    with open(tmp, "w", encoding="utf-8") as f:
+        json.dump(manifest, f, indent=1)
+        f.write("\n")
+    os.replace(tmp, manifest_path)
+    print(f"generate.py: {len(entries)} files in {out_dir} "
+          f"({time.monotonic() - started:.1f} s)")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))

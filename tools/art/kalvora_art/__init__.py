@@ -1,0 +1,1 @@
+"""Kalvora's own pictures and sounds, drawn and synthesised from code."""

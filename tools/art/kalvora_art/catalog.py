@@ -1,0 +1,56 @@
+"""The list of every file the generator writes.
+
+Each entry names its path under the generated assets root (the game loads
+them by that path, "Cards\\Heart_Ace" being Cards/Heart_Ace.png), its kind for
+the manifest, and the function that draws or synthesises it. The build reads
+this list to know the generator's outputs, so only this module decides what
+exists; the drawing modules decide how it looks.
+"""
+
+from collections import namedtuple
+
+Entry = namedtuple("Entry", "path kind module function args")
+
+# Suit and rank enumeration names, in enumeration order.
+SUITS = ("Club", "Diamond", "Heart", "Spade")
+RANKS = ("Two", "Three", "Four", "Five", "Six", "Seven", "Eight", "Nine", "Ten",
+         "Jack", "Queen", "King", "Ace")
+CHIP_COUNT = 6
+AVATARS_PER_GENDER = 5
+
+
+def entries():
+    out = []
+    for suit in SUITS:
+        for rank in RANKS:
+            out.append(Entry(f"Cards/{suit}_{rank}.png", "card", "cards", "face", (suit, rank)))
+    out.append(Entry("Cards/Close.png", "card", "cards", "back", ()))
+    out.append(Entry("Cards/JokerFrame.png", "card", "cards", "joker_frame", ()))
+
+    for i in range(CHIP_COUNT):
+        out.append(Entry(f"Chips/Chip_{i + 1}.png", "chip", "chips", "chip", (i,)))
+    for name, function in (("GoldCoin", "gold_coin"), ("SilverCoin", "silver_coin"),
+                           ("Diamond", "diamond"), ("Spin", "spin")):
+        out.append(Entry(f"Icons/{name}.png", "icon", "chips", function, ()))
+
+    for colour in ("Green", "Red", "Blue", "Grey"):
+        out.append(Entry(f"UI/Button_{colour}.png", "ui", "ui", "button", (colour,)))
+    for name, function in (("Panel", "panel"), ("Popup", "popup"), ("Toast", "toast"),
+                           ("SeatFrame", "seat_frame"), ("TurnRing", "turn_ring"),
+                           ("Dealer", "dealer_button"), ("Crown", "crown")):
+        out.append(Entry(f"UI/{name}.png", "ui", "ui", function, ()))
+
+    for gender in (1, 2):
+        for index in range(1, AVATARS_PER_GENDER + 1):
+            out.append(Entry(f"Gender/{gender}/{index}.png", "avatar", "avatars", "avatar",
+                             (gender, index)))
+
+    out.append(Entry("Table/Background.png", "background", "backgrounds", "table", ()))
+    out.append(Entry("Lobby/Background.png", "background", "backgrounds", "lobby", ()))
+
+    for name, function in (("Click", "click"), ("Chip", "chip"), ("Deal", "deal"),
+                           ("Shuffle", "shuffle"), ("CardSeen", "card_seen"), ("Pack", "pack"),
+                           ("Turn", "turn"), ("Tick", "clock_tick"), ("Win", "win")):
+        out.append(Entry(f"Sounds/{name}.wav", "sound", "sounds", function, ()))
+    out.append(Entry("Sounds/BGMusic.wav", "music", "sounds", "bg_music", ()))
+    return out

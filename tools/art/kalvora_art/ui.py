@@ -1,0 +1,169 @@
+"""Buttons, panels and the small table widgets (seat frame, turn ring, dealer
+button, crown)."""
+
+from . import svg
+
+BUTTON_SIZE = (320, 110)
+PANEL_SIZE = (800, 560)
+POPUP_SIZE = (1000, 700)
+TOAST_SIZE = (720, 110)
+SEAT_FRAME_SIZE = 220
+TURN_RING_SIZE = 240
+DEALER_SIZE = 96
+CROWN_SIZE = (160, 120)
+
+# Button colours: (top light, body, bottom dark, edge).
+BUTTONS = {
+    "Green": ("#7fdc6a", "#3cab3f", "#237a2a", "#17561d"),
+    "Red": ("#ff8a72", "#dc4436", "#a3261d", "#701610"),
+    "Blue": ("#7cc0ff", "#2f84dc", "#1c5aa6", "#113c73"),
+    "Grey": ("#d5dbe2", "#9aa3ad", "#6d7680", "#4b525a"),
+}
+
+
+def button(colour):
+    light, body, dark, edge = BUTTONS[colour]
+    w, h = BUTTON_SIZE
+    r = 30
+    defs = (
+        svg.linear("body", [(0, light), (0.45, body), (1, dark)])
+        + svg.linear("gloss", [(0, "#ffffff", 0.55), (1, "#ffffff", 0.0)])
+        + svg.blur("shadow", 3)
+    )
+    out = (
+        f'<rect x="6" y="12" width="{w - 12}" height="{h - 16}" rx="{r}" fill="#000000" '
+        f'fill-opacity="0.35" filter="url(#shadow)"/>'
+        # The darker lower edge makes the button read as raised.
+        f'<rect x="4" y="10" width="{w - 8}" height="{h - 16}" rx="{r}" fill="{edge}"/>'
+        f'<rect x="4" y="4" width="{w - 8}" height="{h - 16}" rx="{r}" fill="url(#body)" '
+        f'stroke="{edge}" stroke-width="2"/>'
+        f'<rect x="14" y="9" width="{w - 28}" height="{(h - 16) * 0.42:.1f}" rx="{r - 10}" '
+        f'fill="url(#gloss)"/>'
+    )
+    return svg.document(w, h, out, defs)
+
+
+def _frame_panel(w, h, r, top, bottom, border):
+    defs = (
+        svg.linear("fill", [(0, top), (1, bottom)])
+        + svg.linear("edge", [(0, "#f7dc8a"), (0.5, border), (1, "#8a6420")])
+        + svg.blur("shadow", 8)
+    )
+    out = (
+        f'<rect x="14" y="20" width="{w - 28}" height="{h - 30}" rx="{r}" fill="#000000" '
+        f'fill-opacity="0.45" filter="url(#shadow)"/>'
+        f'<rect x="10" y="10" width="{w - 20}" height="{h - 24}" rx="{r}" fill="url(#fill)" '
+        f'stroke="url(#edge)" stroke-width="5"/>'
+        f'<rect x="22" y="22" width="{w - 44}" height="{h - 48}" rx="{r - 10}" fill="none" '
+        f'stroke="#ffffff" stroke-opacity="0.12" stroke-width="2"/>'
+    )
+    return defs, out
+
+
+def panel():
+    w, h = PANEL_SIZE
+    defs, out = _frame_panel(w, h, 28, "#2b2f5c", "#171a38", "#d4ac52")
+    return svg.document(w, h, out, defs)
+
+
+def popup():
+    """A dialog box with a title band across its top."""
+    w, h = POPUP_SIZE
+    defs, out = _frame_panel(w, h, 32, "#30346a", "#15183a", "#d4ac52")
+    defs += svg.linear("band", [(0, "#b5243a"), (1, "#7a1124")])
+    band_h = 96
+    out += (
+        f'<path d="M12,{10 + band_h} L12,42 Q12,12 42,12 L{w - 42},12 Q{w - 12},12 {w - 12},42 '
+        f'L{w - 12},{10 + band_h} Z" fill="url(#band)"/>'
+        f'<line x1="12" y1="{10 + band_h}" x2="{w - 12}" y2="{10 + band_h}" stroke="#d4ac52" '
+        f'stroke-width="4"/>'
+        f'<rect x="10" y="10" width="{w - 20}" height="{h - 24}" rx="32" fill="none" '
+        f'stroke="url(#edge)" stroke-width="5"/>'
+    )
+    for x in (60, w - 60):
+        out += svg.suit("Diamond", x, 10 + band_h / 2, 30, fill="#f2c75c")
+    return svg.document(w, h, out, defs)
+
+
+def toast():
+    w, h = TOAST_SIZE
+    r = (h - 20) / 2
+    out = (
+        f'<rect x="10" y="10" width="{w - 20}" height="{h - 20}" rx="{r}" fill="#0d0f18" '
+        f'fill-opacity="0.82" stroke="#ffffff" stroke-opacity="0.22" stroke-width="2"/>'
+    )
+    return svg.document(w, h, out)
+
+
+def seat_frame():
+    """A gold ring that frames a player's picture; the middle is left open."""
+    s = SEAT_FRAME_SIZE
+    c = s / 2
+    defs = (
+        svg.linear("gold", [(0, "#fff0b0"), (0.35, "#e9b73a"), (0.7, "#a8741a"), (1, "#f5d77a")],
+                   x1=0, y1=0, x2=1, y2=1)
+        + svg.blur("shadow", 3)
+    )
+    out = (
+        f'<circle cx="{c}" cy="{c + 3}" r="{c - 12}" fill="none" stroke="#000000" '
+        f'stroke-opacity="0.4" stroke-width="14" filter="url(#shadow)"/>'
+        f'<circle cx="{c}" cy="{c}" r="{c - 12}" fill="none" stroke="url(#gold)" stroke-width="14"/>'
+        f'<circle cx="{c}" cy="{c}" r="{c - 5}" fill="none" stroke="#6e4c12" stroke-width="2"/>'
+        f'<circle cx="{c}" cy="{c}" r="{c - 19}" fill="none" stroke="#6e4c12" stroke-width="2"/>'
+    )
+    for i in range(4):
+        out += (
+            f'<g transform="rotate({i * 90 + 45} {c} {c})">'
+            + svg.suit("Diamond", c, 12, 14, fill="#fff6cf")
+            + "</g>"
+        )
+    return svg.document(s, s, out, defs)
+
+
+def turn_ring():
+    """A plain white ring; the game tints it and fills it radially as the turn runs."""
+    s = TURN_RING_SIZE
+    c = s / 2
+    out = f'<circle cx="{c}" cy="{c}" r="{c - 12}" fill="none" stroke="#ffffff" stroke-width="16"/>'
+    return svg.document(s, s, out)
+
+
+def dealer_button():
+    s = DEALER_SIZE
+    c = s / 2
+    defs = (
+        svg.radial("puck", [(0, "#ffffff"), (0.8, "#eceae4"), (1, "#c7c3b8")], cx=0.4, cy=0.35, r=0.7)
+        + svg.blur("shadow", 2)
+    )
+    out = (
+        f'<circle cx="{c}" cy="{c + 3}" r="{c - 6}" fill="#000000" fill-opacity="0.4" '
+        f'filter="url(#shadow)"/>'
+        f'<circle cx="{c}" cy="{c}" r="{c - 6}" fill="url(#puck)" stroke="#8d887c" stroke-width="2"/>'
+        f'<circle cx="{c}" cy="{c}" r="{c - 13}" fill="none" stroke="#c8102e" stroke-width="2.5"/>'
+        + svg.text(c, c + 15, "D", 42, "#16181d")
+    )
+    return svg.document(s, s, out, defs)
+
+
+def crown():
+    w, h = CROWN_SIZE
+    defs = (
+        svg.linear("gold", [(0, "#fff1a8"), (0.5, "#f2b526"), (1, "#b97a0c")])
+        + svg.blur("shadow", 2.5)
+    )
+    shape = "M20,96 L12,34 L48,62 L80,14 L112,62 L148,34 L140,96 Z"
+    out = (
+        f'<path d="{shape}" fill="#000000" fill-opacity="0.35" transform="translate(0,4)" '
+        f'filter="url(#shadow)"/>'
+        f'<path d="{shape}" fill="url(#gold)" stroke="#8a5a06" stroke-width="3" stroke-linejoin="round"/>'
+        f'<rect x="18" y="88" width="124" height="20" rx="5" fill="url(#gold)" stroke="#8a5a06" '
+        f'stroke-width="3"/>'
+        f'<circle cx="12" cy="32" r="7" fill="#f2b526" stroke="#8a5a06" stroke-width="2"/>'
+        f'<circle cx="80" cy="12" r="8" fill="#f2b526" stroke="#8a5a06" stroke-width="2"/>'
+        f'<circle cx="148" cy="32" r="7" fill="#f2b526" stroke="#8a5a06" stroke-width="2"/>'
+        f'<circle cx="80" cy="72" r="9" fill="#c8102e" stroke="#7a0a1a" stroke-width="2"/>'
+        f'<circle cx="44" cy="80" r="6" fill="#2f84dc" stroke="#113c73" stroke-width="2"/>'
+        f'<circle cx="116" cy="80" r="6" fill="#2e9e55" stroke="#1b6636" stroke-width="2"/>'
+        f'<circle cx="77" cy="69" r="3" fill="#ffffff" fill-opacity="0.8"/>'
+    )
+    return svg.document(w, h, out, defs)
