@@ -1,0 +1,397 @@
+// The generated assets are loaded by path at run time, so a missing or broken
+// file only shows up as a blank sprite or a silent clip. These checks hold the
+// generator to the set the game loads.
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kRoot = KALVORA_GENERATED_ASSETS_DIR;
+
+constexpr const char* kSuits[] = {"Club", "Diamond", "Heart", "Spade"};
+constexpr const char* kRanks[] = {"Two",  "Three", "Four", "Five",  "Six",  "Seven", "Eight",
+                                  "Nine", "Ten",   "Jack", "Queen", "King", "Ace"};
+
+struct ImageSpec {
+  std::string path;
+  int width;
+  int height;
+};
+
+std::vector<std::string> FacePaths() {
+  std::vector<std::string> out;
+  for (const char* suit : kSuits) {
+    for (const char* rank : kRanks)
+      out.push_back(std::string("Cards/") + suit + "_" + rank + ".png");
+  }
+  return out;
+}
+
+std::vector<ImageSpec> ExpectedImages() {
+  std::vector<ImageSpec> out;
+  for (const auto& face : FacePaths()) out.push_back({face, 240, 336});
+  out.push_back({"Cards/Close.png", 240, 336});
+  // Drawn at 1.25 times the card's size around it.
+  out.push_back({"Cards/JokerFrame.png", 300, 420});
+  for (int i = 1; i <= 6; ++i)
+    out.push_back({"Chips/Chip_" + std::to_string(i) + ".png", 128, 128});
+  for (const char* icon : {"GoldCoin", "SilverCoin", "Diamond", "Spin"}) {
+    out.push_back({std::string("Icons/") + icon + ".png", 96, 96});
+  }
+  for (const char* colour : {"Green", "Red", "Blue", "Grey"}) {
+    out.push_back({std::string("UI/Button_") + colour + ".png", 320, 110});
+  }
+  out.push_back({"UI/Panel.png", 800, 560});
+  out.push_back({"UI/Popup.png", 1000, 700});
+  out.push_back({"UI/Toast.png", 720, 110});
+  out.push_back({"UI/SeatFrame.png", 220, 220});
+  out.push_back({"UI/TurnRing.png", 240, 240});
+  out.push_back({"UI/Dealer.png", 96, 96});
+  out.push_back({"UI/Crown.png", 160, 120});
+  for (int gender = 1; gender <= 2; ++gender) {
+    for (int i = 1; i <= 5; ++i) {
+      out.push_back(
+          {"Gender/" + std::to_string(gender) + "/" + std::to_string(i) + ".png", 256, 256});
+    }
+  }
+  out.push_back({"Table/Background.png", 1920, 1080});
+  out.push_back({"Lobby/Background.png", 1920, 1080});
+  return out;
+}
+
+struct SoundSpec {
+  std::string path;
+  double minSeconds;
+  double maxSeconds;
+};
+
+const SoundSpec kSounds[] = {
+    {"Sounds/Click.wav", 0.02, 0.5},    {"Sounds/Chip.wav", 0.05, 1.0},
+    {"Sounds/Deal.wav", 0.05, 1.0},     {"Sounds/Shuffle.wav", 0.5, 3.0},
+    {"Sounds/CardSeen.wav", 0.05, 1.0}, {"Sounds/Pack.wav", 0.1, 1.5},
+    {"Sounds/Turn.wav", 0.2, 2.0},      {"Sounds/Tick.wav", 0.2, 1.0},
+    {"Sounds/Win.wav", 0.5, 3.0},       {"Sounds/BGMusic.wav", 10.0, 20.0},
+};
+
+// ---- pictures ----
+
+struct Rgba {
+  std::uint8_t r, g, b, a;
+};
+
+struct Image {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> rgba;
+  Rgba At(int x, int y) const {
+    const auto* p = &rgba[(static_cast<std::size_t>(y) * width + x) * 4];
+    return {p[0], p[1], p[2], p[3]};
+  }
+};
+
+std::optional<Image> LoadPng(const std::string& relative) {
+  SDL_Surface* loaded = IMG_Load((kRoot / relative).string().c_str());
+  if (!loaded) return std::nullopt;
+  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+  SDL_FreeSurface(loaded);
+  if (!rgba) return std::nullopt;
+  Image image;
+  image.width = rgba->w;
+  image.height = rgba->h;
+  image.rgba.resize(static_cast<std::size_t>(rgba->w) * rgba->h * 4);
+  for (int y = 0; y < rgba->h; ++y) {
+    const auto* row = static_cast<const std::uint8_t*>(rgba->pixels) + y * rgba->pitch;
+    std::copy(row, row + rgba->w * 4,
+              image.rgba.begin() + static_cast<std::ptrdiff_t>(y) * rgba->w * 4);
+  }
+  SDL_FreeSurface(rgba);
+  return image;
+}
+
+// ---- sounds ----
+
+struct Wav {
+  int format = 0;
+  int channels = 0;
+  int rate = 0;
+  int bits = 0;
+  std::vector<std::int16_t> samples;
+};
+
+std::uint32_t Le32(const std::vector<std::uint8_t>& b, std::size_t at) {
+  return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) |
+         (static_cast<std::uint32_t>(b[at + 3]) << 24);
+}
+std::uint16_t Le16(const std::vector<std::uint8_t>& b, std::size_t at) {
+  return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8));
+}
+
+// Walks the RIFF chunks; nullopt for anything that is not a well-formed WAV.
+std::optional<Wav> LoadWav(const std::string& relative) {
+  std::ifstream in(kRoot / relative, std::ios::binary);
+  const std::vector<std::uint8_t> b((std::istreambuf_iterator<char>(in)),
+                                    std::istreambuf_iterator<char>());
+  if (b.size() < 12 || std::string(b.begin(), b.begin() + 4) != "RIFF" ||
+      std::string(b.begin() + 8, b.begin() + 12) != "WAVE" || Le32(b, 4) + 8 != b.size()) {
+    return std::nullopt;
+  }
+  Wav wav;
+  bool haveFormat = false;
+  bool haveData = false;
+  for (std::size_t at = 12; at + 8 <= b.size();) {
+    const std::string id(b.begin() + static_cast<std::ptrdiff_t>(at),
+                         b.begin() + static_cast<std::ptrdiff_t>(at) + 4);
+    const std::uint32_t size = Le32(b, at + 4);
+    const std::size_t body = at + 8;
+    if (body + size > b.size()) return std::nullopt;
+    if (id == "fmt " && size >= 16) {
+      wav.format = Le16(b, body);
+      wav.channels = Le16(b, body + 2);
+      wav.rate = static_cast<int>(Le32(b, body + 4));
+      wav.bits = Le16(b, body + 14);
+      haveFormat = true;
+    } else if (id == "data") {
+      if (size % 2 != 0) return std::nullopt;
+      for (std::size_t i = 0; i < size; i += 2) {
+        wav.samples.push_back(static_cast<std::int16_t>(Le16(b, body + i)));
+      }
+      haveData = true;
+    }
+    at = body + size + (size & 1);
+  }
+  if (!haveFormat || !haveData) return std::nullopt;
+  return wav;
+}
+
+double Peak(const std::vector<std::int16_t>& s, std::size_t from, std::size_t to) {
+  int peak = 0;
+  for (std::size_t i = from; i < to; ++i) peak = std::max(peak, std::abs(static_cast<int>(s[i])));
+  return peak / 32768.0;
+}
+
+double Rms(const std::vector<std::int16_t>& s, std::size_t from, std::size_t to) {
+  double sum = 0;
+  for (std::size_t i = from; i < to; ++i) sum += static_cast<double>(s[i]) * s[i];
+  return std::sqrt(sum / static_cast<double>(to - from)) / 32768.0;
+}
+
+// ---- manifest ----
+
+nlohmann::json Manifest() {
+  std::ifstream in(kRoot / "manifest.json");
+  return nlohmann::json::parse(in, nullptr, /*allow_exceptions=*/false);
+}
+
+std::map<std::string, nlohmann::json> ManifestByPath() {
+  std::map<std::string, nlohmann::json> out;
+  const auto manifest = Manifest();
+  if (!manifest.is_object() || !manifest.contains("files")) return out;
+  for (const auto& record : manifest["files"]) out[record.value("path", "")] = record;
+  return out;
+}
+
+// ---- tests ----
+
+TEST(GeneratedAssetsTest, ManifestListsExactlyTheExpectedFilesWithTheirSizes) {
+  const auto manifest = Manifest();
+  ASSERT_TRUE(manifest.is_object()) << "no readable manifest in " << kRoot;
+  const auto byPath = ManifestByPath();
+  std::set<std::string> expected;
+  for (const auto& image : ExpectedImages()) {
+    expected.insert(image.path);
+    ASSERT_TRUE(byPath.count(image.path)) << image.path;
+    const auto& record = byPath.at(image.path);
+    EXPECT_EQ(record.value("format", ""), "png") << image.path;
+    EXPECT_EQ(record.value("width", 0), image.width) << image.path;
+    EXPECT_EQ(record.value("height", 0), image.height) << image.path;
+  }
+  for (const auto& sound : kSounds) {
+    expected.insert(sound.path);
+    ASSERT_TRUE(byPath.count(sound.path)) << sound.path;
+    EXPECT_EQ(byPath.at(sound.path).value("format", ""), "wav") << sound.path;
+  }
+  EXPECT_EQ(byPath.size(), manifest["files"].size()) << "a path is listed twice";
+  for (const auto& [path, record] : byPath) {
+    EXPECT_TRUE(expected.count(path)) << "unexpected file " << path;
+    EXPECT_FALSE(record.value("kind", "").empty()) << path;
+    std::error_code error;
+    const auto size = fs::file_size(kRoot / path, error);
+    ASSERT_FALSE(error) << path << " is listed but missing";
+    EXPECT_EQ(record.value("bytes", std::uintmax_t{0}), size) << path;
+  }
+}
+
+TEST(GeneratedAssetsTest, EveryPictureDecodesAtItsSize) {
+  for (const auto& spec : ExpectedImages()) {
+    const auto image = LoadPng(spec.path);
+    ASSERT_TRUE(image) << spec.path << ": " << IMG_GetError();
+    EXPECT_EQ(image->width, spec.width) << spec.path;
+    EXPECT_EQ(image->height, spec.height) << spec.path;
+  }
+}
+
+TEST(GeneratedAssetsTest, CardsHaveRoundedCornersAndOpaqueFaces) {
+  auto paths = FacePaths();
+  paths.push_back("Cards/Close.png");
+  for (const auto& path : paths) {
+    const auto card = LoadPng(path);
+    ASSERT_TRUE(card) << path;
+    for (const auto& [x, y] : {std::pair{0, 0}, {239, 0}, {0, 335}, {239, 335}}) {
+      EXPECT_EQ(card->At(x, y).a, 0) << path << " corner " << x << "," << y;
+    }
+    for (const auto& [x, y] : {std::pair{120, 168}, {120, 4}, {4, 168}, {60, 300}}) {
+      EXPECT_EQ(card->At(x, y).a, 255) << path << " at " << x << "," << y;
+    }
+  }
+}
+
+TEST(GeneratedAssetsTest, CornerIndicesAreRedForRedSuitsAndDarkForBlackSuits) {
+  for (const char* suit : kSuits) {
+    const bool red = std::string(suit) == "Heart" || std::string(suit) == "Diamond";
+    for (const char* rank : kRanks) {
+      const std::string path = std::string("Cards/") + suit + "_" + rank + ".png";
+      const auto card = LoadPng(path);
+      ASSERT_TRUE(card) << path;
+      // The top-left index and its upside-down copy bottom-right.
+      for (const auto& [x0, y0] : {std::pair{6, 14}, {240 - 44, 336 - 84}}) {
+        int redPixels = 0;
+        int darkPixels = 0;
+        for (int y = y0; y < y0 + 70; ++y) {
+          for (int x = x0; x < x0 + 38; ++x) {
+            const Rgba p = card->At(x, y);
+            if (p.a < 200) continue;
+            if (p.r > 150 && p.g < 90 && p.b < 100) ++redPixels;
+            if (p.r < 80 && p.g < 80 && p.b < 80) ++darkPixels;
+          }
+        }
+        EXPECT_GT(red ? redPixels : darkPixels, 150) << path << " index at " << x0 << "," << y0;
+        EXPECT_EQ(red ? darkPixels : redPixels, 0) << path << " index at " << x0 << "," << y0;
+      }
+    }
+  }
+}
+
+TEST(GeneratedAssetsTest, EveryCardLooksDifferent) {
+  auto paths = FacePaths();
+  paths.push_back("Cards/Close.png");
+  std::set<std::vector<std::uint8_t>> seen;
+  for (const auto& path : paths) {
+    const auto card = LoadPng(path);
+    ASSERT_TRUE(card) << path;
+    EXPECT_TRUE(seen.insert(card->rgba).second) << path << " repeats another card";
+  }
+}
+
+TEST(GeneratedAssetsTest, FramesAndRingsAreOpenInTheMiddle) {
+  struct Case {
+    const char* path;
+    int openX, openY;  // must be see-through
+    int edgeX, edgeY;  // must be drawn
+  };
+  const Case cases[] = {
+      {"Cards/JokerFrame.png", 150, 210, 150 - 120 - 7, 210},
+      {"UI/TurnRing.png", 120, 120, 120, 12},
+      {"UI/SeatFrame.png", 110, 110, 110, 12},
+  };
+  for (const auto& c : cases) {
+    const auto image = LoadPng(c.path);
+    ASSERT_TRUE(image) << c.path;
+    EXPECT_EQ(image->At(c.openX, c.openY).a, 0) << c.path;
+    EXPECT_GT(image->At(c.edgeX, c.edgeY).a, 200) << c.path;
+  }
+}
+
+TEST(GeneratedAssetsTest, BackgroundsAndAvatarsAreOpaque) {
+  std::vector<std::string> paths = {"Table/Background.png", "Lobby/Background.png"};
+  for (int gender = 1; gender <= 2; ++gender) {
+    for (int i = 1; i <= 5; ++i)
+      paths.push_back("Gender/" + std::to_string(gender) + "/" + std::to_string(i) + ".png");
+  }
+  for (const auto& path : paths) {
+    const auto image = LoadPng(path);
+    ASSERT_TRUE(image) << path;
+    const int w = image->width - 1;
+    const int h = image->height - 1;
+    for (const auto& [x, y] : {std::pair{0, 0}, {w, 0}, {0, h}, {w, h}, {w / 2, h / 2}}) {
+      EXPECT_EQ(image->At(x, y).a, 255) << path << " at " << x << "," << y;
+    }
+  }
+}
+
+TEST(GeneratedAssetsTest, SoundsArePcmMonoAudibleAndUnclipped) {
+  const auto byPath = ManifestByPath();
+  for (const auto& spec : kSounds) {
+    const auto wav = LoadWav(spec.path);
+    ASSERT_TRUE(wav) << spec.path << " is not a well-formed WAV";
+    EXPECT_EQ(wav->format, 1) << spec.path;
+    EXPECT_EQ(wav->channels, 1) << spec.path;
+    EXPECT_EQ(wav->bits, 16) << spec.path;
+    EXPECT_TRUE(wav->rate == 44100 || wav->rate == 22050) << spec.path << " rate " << wav->rate;
+    ASSERT_GT(wav->rate, 0);
+    const double seconds = static_cast<double>(wav->samples.size()) / wav->rate;
+    EXPECT_GE(seconds, spec.minSeconds) << spec.path;
+    EXPECT_LE(seconds, spec.maxSeconds) << spec.path;
+    const std::size_t n = wav->samples.size();
+    ASSERT_GT(n, 0u) << spec.path;
+    EXPECT_GT(Peak(wav->samples, 0, n), 0.2) << spec.path << " is nearly silent";
+    EXPECT_LT(Peak(wav->samples, 0, n), 0.98) << spec.path << " clips";
+    EXPECT_GT(Rms(wav->samples, 0, n), 0.01) << spec.path;
+    if (byPath.count(spec.path)) {
+      EXPECT_EQ(byPath.at(spec.path).value("rate", 0), wav->rate) << spec.path;
+      EXPECT_EQ(byPath.at(spec.path).value("frames", std::size_t{0}), n) << spec.path;
+    }
+  }
+}
+
+TEST(GeneratedAssetsTest, OneShotSoundsStartAndEndQuietly) {
+  for (const auto& spec : kSounds) {
+    if (spec.path == "Sounds/BGMusic.wav") continue;
+    const auto wav = LoadWav(spec.path);
+    ASSERT_TRUE(wav) << spec.path;
+    const std::size_t n = wav->samples.size();
+    ASSERT_GT(n, 8u);
+    // A sound that starts or stops on a large sample clicks.
+    EXPECT_LT(Peak(wav->samples, 0, 2), 0.02) << spec.path;
+    EXPECT_LT(Peak(wav->samples, n - 2, n), 0.02) << spec.path;
+  }
+}
+
+TEST(GeneratedAssetsTest, MusicLoopsWithoutASeam) {
+  const auto wav = LoadWav("Sounds/BGMusic.wav");
+  ASSERT_TRUE(wav);
+  const auto& s = wav->samples;
+  const std::size_t n = s.size();
+  const auto second = static_cast<std::size_t>(wav->rate);
+  ASSERT_GT(n, 4 * second);
+  // Playing on through the end into the start must not jump further than the
+  // music itself does from one sample to the next (but for its rarest steps).
+  std::vector<int> steps;
+  for (std::size_t i = 1; i < n; ++i) steps.push_back(std::abs(s[i] - s[i - 1]));
+  const auto rare = steps.begin() + static_cast<std::ptrdiff_t>(steps.size() * 999 / 1000);
+  std::nth_element(steps.begin(), rare, steps.end());
+  EXPECT_LE(std::abs(s[0] - s[n - 1]), *rare);
+  // No fade at either end: the music carries on through the seam.
+  EXPECT_GT(Rms(s, 0, second / 4), 0.02);
+  EXPECT_GT(Rms(s, n - second / 4, n), 0.02);
+}
+
+}  // namespace
