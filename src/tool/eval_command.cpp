@@ -250,9 +250,12 @@ int RunFriendly(int argc, char** argv) {
   } else {
     char luck[32];
     std::snprintf(luck, sizeof luck, "%.4f", static_cast<double>(result->luck));
-    line += " -> " + result->description + " [" +
-            std::string(rules::HandTypeName(result->handType)) + "], point " +
-            std::to_string(result->point) + ", luck " + luck;
+    line += " -> ";
+    line += rules::HandTypeName(result->handType);
+    if (result->description != rules::HandTypeDescription(result->handType)) {
+      line += " \"" + result->description + "\"";
+    }
+    line += ", point " + std::to_string(result->point) + ", luck " + luck;
     const std::string played = JoinCards(outcome.game.cards);
     if (played != JoinCards(givenList)) line += ", plays as " + played;
     if (!outcome.wild.empty()) {
