@@ -64,7 +64,7 @@ std::vector<ImageSpec> ExpectedImages() {
   out.push_back({"UI/Popup.png", 1000, 700});
   out.push_back({"UI/Toast.png", 720, 110});
   out.push_back({"UI/SeatFrame.png", 220, 220});
-  out.push_back({"UI/TurnRing.png", 240, 240});
+  out.push_back({"UI/TurnRing.png", 256, 256});
   out.push_back({"UI/Dealer.png", 96, 96});
   out.push_back({"UI/Crown.png", 160, 120});
   for (int gender = 1; gender <= 2; ++gender) {
@@ -309,7 +309,7 @@ TEST(GeneratedAssetsTest, FramesAndRingsAreOpenInTheMiddle) {
   };
   const Case cases[] = {
       {"Cards/JokerFrame.png", 150, 210, 150 - 120 - 7, 210},
-      {"UI/TurnRing.png", 120, 120, 120, 12},
+      {"UI/TurnRing.png", 128, 128, 128, 10},
       {"UI/SeatFrame.png", 110, 110, 110, 12},
   };
   for (const auto& c : cases) {
@@ -317,6 +317,18 @@ TEST(GeneratedAssetsTest, FramesAndRingsAreOpenInTheMiddle) {
     ASSERT_TRUE(image) << c.path;
     EXPECT_EQ(image->At(c.openX, c.openY).a, 0) << c.path;
     EXPECT_GT(image->At(c.edgeX, c.edgeY).a, 200) << c.path;
+  }
+}
+
+TEST(GeneratedAssetsTest, SeatFrameHidesTheCornersOfASquarePicture) {
+  // Seats draw square pictures (avatars, photos) 192 px wide under the
+  // 220 px frame, without a mask: the picture's corners must fall on the band.
+  const auto frame = LoadPng("UI/SeatFrame.png");
+  ASSERT_TRUE(frame);
+  const int lo = (220 - 192) / 2;
+  const int hi = 220 - lo - 1;
+  for (const auto& [x, y] : {std::pair{lo, lo}, {hi, lo}, {lo, hi}, {hi, hi}, {lo + 10, lo + 10}}) {
+    EXPECT_EQ(frame->At(x, y).a, 255) << x << "," << y;
   }
 }
 

@@ -8,7 +8,7 @@ PANEL_SIZE = (800, 560)
 POPUP_SIZE = (1000, 700)
 TOAST_SIZE = (720, 110)
 SEAT_FRAME_SIZE = 220
-TURN_RING_SIZE = 240
+TURN_RING_SIZE = 256
 DEALER_SIZE = 96
 CROWN_SIZE = (160, 120)
 
@@ -95,37 +95,55 @@ def toast():
     return svg.document(w, h, out)
 
 
+def _rounded_band(size, outer, inner, r_outer, r_inner):
+    """Path of a rounded-square band centred in a size x size picture."""
+    def square(side, r, clockwise):
+        o = (size - side) / 2
+        e = o + side
+        if clockwise:
+            return (f"M{o + r},{o} L{e - r},{o} A{r},{r} 0 0 1 {e},{o + r} L{e},{e - r} "
+                    f"A{r},{r} 0 0 1 {e - r},{e} L{o + r},{e} A{r},{r} 0 0 1 {o},{e - r} "
+                    f"L{o},{o + r} A{r},{r} 0 0 1 {o + r},{o} Z")
+        return (f"M{o + r},{o} A{r},{r} 0 0 0 {o},{o + r} L{o},{e - r} A{r},{r} 0 0 0 {o + r},{e} "
+                f"L{e - r},{e} A{r},{r} 0 0 0 {e},{e - r} L{e},{o + r} A{r},{r} 0 0 0 {e - r},{o} Z")
+    return square(outer, r_outer, True) + " " + square(inner, r_inner, False)
+
+
+# The seat frame's opening; a square player picture drawn a little larger
+# than this (SEAT_PICTURE) has its edges and corners under the band, so no
+# mask is needed for photos.
+SEAT_OPENING = 176
+SEAT_PICTURE = 192
+
+
 def seat_frame():
-    """A gold ring that frames a player's picture; the middle is left open."""
+    """A gold rounded-square frame for a player's picture; the middle is open."""
     s = SEAT_FRAME_SIZE
-    c = s / 2
+    band = _rounded_band(s, s - 4, SEAT_OPENING, 40, 22)
     defs = (
         svg.linear("gold", [(0, "#fff0b0"), (0.35, "#e9b73a"), (0.7, "#a8741a"), (1, "#f5d77a")],
                    x1=0, y1=0, x2=1, y2=1)
-        + svg.blur("shadow", 3)
+        + svg.blur("shadow", 2.5)
     )
     out = (
-        f'<circle cx="{c}" cy="{c + 3}" r="{c - 12}" fill="none" stroke="#000000" '
-        f'stroke-opacity="0.4" stroke-width="14" filter="url(#shadow)"/>'
-        f'<circle cx="{c}" cy="{c}" r="{c - 12}" fill="none" stroke="url(#gold)" stroke-width="14"/>'
-        f'<circle cx="{c}" cy="{c}" r="{c - 5}" fill="none" stroke="#6e4c12" stroke-width="2"/>'
-        f'<circle cx="{c}" cy="{c}" r="{c - 19}" fill="none" stroke="#6e4c12" stroke-width="2"/>'
+        f'<path d="{band}" fill="#000000" fill-opacity="0.4" fill-rule="evenodd" '
+        f'transform="translate(0,3)" filter="url(#shadow)"/>'
+        f'<path d="{band}" fill="url(#gold)" fill-rule="evenodd" stroke="#6e4c12" stroke-width="2"/>'
+        f'<path d="{_rounded_band(s, s - 16, SEAT_OPENING + 12, 34, 26)}" fill="none" '
+        f'stroke="#fff6cf" stroke-opacity="0.45" stroke-width="1.5"/>'
     )
-    for i in range(4):
-        out += (
-            f'<g transform="rotate({i * 90 + 45} {c} {c})">'
-            + svg.suit("Diamond", c, 12, 14, fill="#fff6cf")
-            + "</g>"
-        )
+    c = s / 2
+    for x, y in ((c, 11), (c, s - 11), (11, c), (s - 11, c)):
+        out += svg.suit("Diamond", x, y, 12, fill="#fff6cf")
     return svg.document(s, s, out, defs)
 
 
 def turn_ring():
-    """A plain white ring; the game tints it and fills it radially as the turn runs."""
+    """A plain white band that runs just outside the seat frame; the game tints
+    it and fills it radially as the turn runs."""
     s = TURN_RING_SIZE
-    c = s / 2
-    out = f'<circle cx="{c}" cy="{c}" r="{c - 12}" fill="none" stroke="#ffffff" stroke-width="16"/>'
-    return svg.document(s, s, out)
+    band = _rounded_band(s, s - 6, SEAT_FRAME_SIZE + 2, 52, 42)
+    return svg.document(s, s, f'<path d="{band}" fill="#ffffff" fill-rule="evenodd"/>')
 
 
 def dealer_button():
