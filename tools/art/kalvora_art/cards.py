@@ -175,6 +175,14 @@ def _face(eyes_y=62, lashes=False, lips="#b8434a"):
     return "".join(out)
 
 
+def _emblem(suit):
+    """The suit worn on the chest."""
+    return (
+        f'<circle cx="72" cy="118" r="11" fill="#fbf6ea" stroke="{svg.GOLD}" stroke-width="2"/>'
+        + svg.suit(suit, 72, 118, 13)
+    )
+
+
 def _king(suit):
     main, accent = _ROBES[suit]
     return (
@@ -200,8 +208,7 @@ def _king(suit):
         + f'<circle cx="58" cy="42" r="2.4" fill="#ffffff"/><circle cx="86" cy="42" r="2.4" fill="#ffffff"/>'
         + f'<circle cx="65" cy="12" r="3" fill="{svg.GOLD}"/><circle cx="79" cy="12" r="3" fill="{svg.GOLD}"/>'
         + svg.suit(suit, 22, 24, 22)
-        + f'<circle cx="72" cy="118" r="11" fill="#fbf6ea" stroke="{svg.GOLD}" stroke-width="2"/>'
-        + svg.suit(suit, 72, 118, 13)
+        + _emblem(suit)
     )
 
 
@@ -232,8 +239,7 @@ def _queen(suit):
         + f'<circle cx="124" cy="64" r="4" fill="{svg.GOLD}"/>'
         + _hand(119, 108)
         + svg.suit(suit, 22, 24, 22)
-        + f'<circle cx="72" cy="118" r="11" fill="#fbf6ea" stroke="{svg.GOLD}" stroke-width="2"/>'
-        + svg.suit(suit, 72, 118, 13)
+        + _emblem(suit)
     )
 
 
@@ -261,8 +267,7 @@ def _jack(suit):
         f'stroke-width="1.5"/>'
         + _hand(25, 104)
         + svg.suit(suit, 120, 78, 22)
-        + f'<circle cx="72" cy="118" r="11" fill="#fbf6ea" stroke="{svg.GOLD}" stroke-width="2"/>'
-        + svg.suit(suit, 72, 118, 13)
+        + _emblem(suit)
     )
 
 
