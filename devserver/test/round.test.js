@@ -5,7 +5,7 @@
 
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { startServer, newPlayer, seatAll, assertFields } = require('./helpers');
+const { startServer, newPlayer, seatAll, assertFields } = require('../testing/helpers');
 
 const RECORD = {
   UserId: 'text',
