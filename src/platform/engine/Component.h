@@ -32,6 +32,8 @@
 #include <string_view>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "platform/engine/Coroutine.h"
 #include "platform/engine/Life.h"
 
@@ -39,6 +41,7 @@ namespace kalvora::engine {
 
 class Engine;
 class GameObject;
+class ReferenceBinder;
 
 class Component {
  public:
@@ -55,6 +58,15 @@ class Component {
   virtual void OnDestroy() {}
   virtual void OnApplicationPause(bool /*paused*/) {}
   virtual void OnApplicationQuit() {}
+
+  // Scene references: a controller names them here once; the scene loader
+  // binds them by name or path and fails the load when one is missing.
+  virtual void BindReferences(ReferenceBinder&) {}
+  // Settings from a scene file or template ("properties" of the component).
+  virtual void Configure(const nlohmann::json& /*properties*/) {}
+  // Copies this component's data onto another object (a template copied at
+  // run time); nullptr for components that cannot be copied.
+  virtual Component* CloneOnto(GameObject& /*target*/) const { return nullptr; }
 
   GameObject* gameObject() const { return owner_; }
   Engine& engine() const;

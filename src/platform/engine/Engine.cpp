@@ -374,6 +374,8 @@ Engine::~Engine() {
   componentGraveyard_.clear();
   sequences_.reset();
   tweens_.KillAll();
+  systems_.clear();
+  extensions_.clear();
   Engine* self = this;
   g_current.compare_exchange_strong(self, previous_);
 }

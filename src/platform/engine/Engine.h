@@ -21,6 +21,8 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/engine/Clock.h"
@@ -108,6 +110,16 @@ class Engine {
   void AddSystem(EngineSystem* system);
   void RemoveSystem(EngineSystem* system);
 
+  // One instance of T per engine, made on first use (the UI runtime, the
+  // input state ...). Destroyed with the engine, after every object.
+  template <class T>
+  T& Extension() {
+    auto& slot = extensions_[std::type_index(typeid(T))];
+    if (!slot)
+      slot = std::shared_ptr<void>(new T(*this), [](void* p) { delete static_cast<T*>(p); });
+    return *static_cast<T*>(slot.get());
+  }
+
   // ---- Application state ----
   void SetApplicationPause(bool paused);
   bool applicationPaused() const { return paused_; }
@@ -187,6 +199,7 @@ class Engine {
   bool woken_ = false;
 
   Engine* previous_ = nullptr;
+  std::unordered_map<std::type_index, std::shared_ptr<void>> extensions_;
 };
 
 }  // namespace kalvora::engine

@@ -1,0 +1,262 @@
+#include "platform/engine/ui/Assets.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <sstream>
+
+#include "platform/services/Log.h"
+
+namespace kalvora::engine {
+
+namespace fs = std::filesystem;
+
+AudioClip::AudioClip(std::string name, int channels, int frequency, size_t frames)
+    : name_(std::move(name)),
+      channels_(std::max(1, channels)),
+      frequency_(frequency),
+      frames_(frames),
+      data_(frames * static_cast<size_t>(std::max(1, channels)), 0.f) {}
+
+void AudioClip::SetData(const float* samples, size_t count, size_t frameOffset) {
+  if (data_.empty()) return;
+  size_t pos = (frameOffset * channels_) % data_.size();
+  for (size_t i = 0; i < count; ++i) {
+    data_[pos] = std::clamp(samples[i], -1.f, 1.f);
+    if (++pos == data_.size()) pos = 0;
+  }
+  ++version_;
+}
+
+void AudioClip::GetData(float* out, size_t count, size_t frameOffset) const {
+  if (data_.empty()) {
+    std::fill(out, out + count, 0.f);
+    return;
+  }
+  size_t pos = (frameOffset * channels_) % data_.size();
+  for (size_t i = 0; i < count; ++i) {
+    out[i] = data_[pos];
+    if (++pos == data_.size()) pos = 0;
+  }
+}
+
+namespace {
+
+struct Cache {
+  std::mutex mutex;
+  std::vector<std::string> roots;
+  bool rootsSet = false;
+  std::map<std::string, SpriteRef, std::less<>> sprites;
+  std::map<std::string, AudioClipRef, std::less<>> clips;
+};
+
+Cache& TheCache() {
+  static Cache c;
+  return c;
+}
+
+std::vector<std::string> DefaultRoots() {
+  std::vector<std::string> roots;
+  if (const char* a = std::getenv("KALVORA_ASSETS"); a && *a) roots.emplace_back(a);
+#ifdef KALVORA_SOURCE_ASSETS
+  roots.emplace_back(KALVORA_SOURCE_ASSETS);
+#endif
+  if (const char* g = std::getenv("KALVORA_GENERATED_ASSETS"); g && *g) roots.emplace_back(g);
+#ifdef KALVORA_GENERATED_ASSETS
+  roots.emplace_back(KALVORA_GENERATED_ASSETS);
+#endif
+  // Installed next to the executable: <exe dir>/assets.
+  std::error_code ec;
+  auto exe = fs::read_symlink("/proc/self/exe", ec);
+  if (!ec) roots.push_back((exe.parent_path() / "assets").string());
+  roots.erase(std::unique(roots.begin(), roots.end()), roots.end());
+  return roots;
+}
+
+uint32_t ReadBE32(const unsigned char* p) {
+  return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
+}
+uint32_t ReadLE32(const unsigned char* p) {
+  return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
+uint16_t ReadLE16(const unsigned char* p) {
+  return uint16_t(p[0] | (p[1] << 8));
+}
+
+}  // namespace
+
+std::string Assets::Normalise(std::string_view path) {
+  std::string p(path);
+  std::replace(p.begin(), p.end(), '\\', '/');
+  while (!p.empty() && p.front() == '/') p.erase(p.begin());
+  // ".." never leaves the asset roots.
+  std::string out;
+  std::stringstream ss(p);
+  std::string part;
+  while (std::getline(ss, part, '/')) {
+    if (part.empty() || part == "." || part == "..") continue;
+    if (!out.empty()) out += '/';
+    out += part;
+  }
+  return out;
+}
+
+std::vector<std::string> Assets::Roots() {
+  auto& c = TheCache();
+  std::lock_guard lock(c.mutex);
+  if (!c.rootsSet) {
+    c.roots = DefaultRoots();
+    c.rootsSet = true;
+  }
+  return c.roots;
+}
+
+void Assets::SetRoots(std::vector<std::string> roots) {
+  auto& c = TheCache();
+  std::lock_guard lock(c.mutex);
+  c.roots = std::move(roots);
+  c.rootsSet = true;
+  c.sprites.clear();
+  c.clips.clear();
+}
+
+void Assets::ClearCache() {
+  auto& c = TheCache();
+  std::lock_guard lock(c.mutex);
+  c.sprites.clear();
+  c.clips.clear();
+}
+
+std::optional<std::string> Assets::Locate(std::string_view path,
+                                          std::initializer_list<const char*> extensions) {
+  std::string rel = Normalise(path);
+  if (rel.empty()) return std::nullopt;
+  for (const auto& root : Roots()) {
+    for (const char* ext : extensions) {
+      fs::path candidate = fs::path(root) / (rel + ext);
+      std::error_code ec;
+      if (fs::is_regular_file(candidate, ec)) return candidate.string();
+    }
+  }
+  return std::nullopt;
+}
+
+bool Assets::PngSize(const std::string& file, int& width, int& height) {
+  std::ifstream in(file, std::ios::binary);
+  unsigned char header[24];
+  if (!in.read(reinterpret_cast<char*>(header), sizeof header)) return false;
+  static const unsigned char kSig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  if (std::memcmp(header, kSig, 8) != 0 || std::memcmp(header + 12, "IHDR", 4) != 0) return false;
+  width = static_cast<int>(ReadBE32(header + 16));
+  height = static_cast<int>(ReadBE32(header + 20));
+  return width > 0 && height > 0;
+}
+
+SpriteRef Assets::LoadSprite(std::string_view path) {
+  std::string key = Normalise(path);
+  {
+    auto& c = TheCache();
+    std::lock_guard lock(c.mutex);
+    if (auto it = c.sprites.find(key); it != c.sprites.end()) return it->second;
+  }
+  auto file = Locate(key, {".png", ".jpg", ".jpeg"});
+  if (!file) {
+    platform::Log("Assets", "missing sprite: " + std::string(path));
+    return nullptr;
+  }
+  auto sprite = std::make_shared<Sprite>();
+  sprite->path = key;
+  sprite->file = *file;
+  if (!PngSize(*file, sprite->width, sprite->height)) sprite->width = sprite->height = 0;
+  auto& c = TheCache();
+  std::lock_guard lock(c.mutex);
+  c.sprites[key] = sprite;
+  return sprite;
+}
+
+AudioClipRef Assets::ReadWav(const std::string& file, std::string name) {
+  std::ifstream in(file, std::ios::binary);
+  std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), {});
+  if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 ||
+      std::memcmp(bytes.data() + 8, "WAVE", 4) != 0)
+    return nullptr;
+  int format = 0, channels = 0, rate = 0, bits = 0;
+  const unsigned char* data = nullptr;
+  size_t dataSize = 0;
+  for (size_t pos = 12; pos + 8 <= bytes.size();) {
+    uint32_t size = ReadLE32(&bytes[pos + 4]);
+    const unsigned char* body = &bytes[pos + 8];
+    size_t avail = bytes.size() - pos - 8;
+    if (std::memcmp(&bytes[pos], "fmt ", 4) == 0 && size >= 16 && avail >= 16) {
+      format = ReadLE16(body);
+      channels = ReadLE16(body + 2);
+      rate = static_cast<int>(ReadLE32(body + 4));
+      bits = ReadLE16(body + 14);
+      if (format == 0xFFFE && size >= 26 && avail >= 26) format = ReadLE16(body + 24);
+    } else if (std::memcmp(&bytes[pos], "data", 4) == 0) {
+      data = body;
+      dataSize = std::min<size_t>(size, avail);
+    }
+    pos += 8 + size + (size & 1);
+  }
+  if (!data || channels < 1 || channels > 8 || rate <= 0) return nullptr;
+  int bytesPer = bits / 8;
+  bool pcm = format == 1 && (bits == 16 || bits == 8);
+  bool flt = format == 3 && bits == 32;
+  if (!pcm && !flt) return nullptr;
+  size_t frames = dataSize / (static_cast<size_t>(bytesPer) * channels);
+  auto clip = std::make_shared<AudioClip>(std::move(name), channels, rate, frames);
+  std::vector<float> samples(frames * channels);
+  for (size_t i = 0; i < samples.size(); ++i) {
+    const unsigned char* p = data + i * bytesPer;
+    if (flt) {
+      float f;
+      std::memcpy(&f, p, 4);
+      samples[i] = f;
+    } else if (bits == 16) {
+      samples[i] = static_cast<int16_t>(ReadLE16(p)) / 32768.f;
+    } else {
+      samples[i] = (static_cast<int>(p[0]) - 128) / 128.f;
+    }
+  }
+  clip->SetData(samples.data(), samples.size(), 0);
+  return clip;
+}
+
+AudioClipRef Assets::LoadAudio(std::string_view path) {
+  std::string key = Normalise(path);
+  {
+    auto& c = TheCache();
+    std::lock_guard lock(c.mutex);
+    if (auto it = c.clips.find(key); it != c.clips.end()) return it->second;
+  }
+  auto file = Locate(key, {".wav"});
+  AudioClipRef clip = file ? ReadWav(*file, key) : nullptr;
+  if (!clip) {
+    platform::Log("Assets",
+                  (file ? "unreadable audio clip: " : "missing audio clip: ") + std::string(path));
+    return nullptr;
+  }
+  auto& c = TheCache();
+  std::lock_guard lock(c.mutex);
+  c.clips[key] = clip;
+  return clip;
+}
+
+std::optional<std::string> Assets::LoadText(std::string_view path) {
+  auto file = Locate(path, {"", ".json", ".txt"});
+  if (!file) {
+    platform::Log("Assets", "missing text: " + std::string(path));
+    return std::nullopt;
+  }
+  std::ifstream in(*file, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+}  // namespace kalvora::engine

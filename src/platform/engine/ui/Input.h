@@ -1,0 +1,84 @@
+// Pointer, keys and text. A backend (the SDL window, or a test) queues raw
+// events; at the frame's input step they are routed:
+//  - pointer down, up and click go to the top-most active element under the
+//    pointer that draws or reacts (later siblings and children are on top),
+//    skipping subtrees a canvas group blocks, then to the nearest pointer
+//    handler at or above it; a handler that is not interactable swallows the
+//    event;
+//  - keys are kept for the frame's GetKeyDown queries (the back key is
+//    Escape on a desktop);
+//  - typed text goes to the focused input field.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/ui/Controls.h"
+
+namespace kalvora::engine {
+
+enum class Key { Unknown, Escape, Return, Backspace, Tab, Left, Right, Up, Down, Space, Delete };
+
+class InputSystem : public EngineSystem {
+ public:
+  explicit InputSystem(Engine& engine);
+  ~InputSystem() override;
+  static InputSystem& Of(Engine& engine);
+
+  // ---- queued by a backend, any time on the main thread ----
+  void PointerDown(Vec2 canvasPoint, int button = 0);
+  void PointerMove(Vec2 canvasPoint);
+  void PointerUp(Vec2 canvasPoint, int button = 0);
+  void Scroll(Vec2 canvasPoint, float amount);
+  void KeyDown(Key key);
+  void KeyUp(Key key);
+  void TextInput(std::string utf8);
+
+  // ---- tests ----
+  // Clicks the element at that path (its centre), as a person would: the
+  // click reaches whatever is on top there. Returns the handler that got it.
+  PointerHandler* ClickAt(Vec2 canvasPoint);
+  PointerHandler* Click(GameObject* element);
+  // The element the pointer would hit at that point.
+  GameObject* HitTest(Vec2 canvasPoint) const;
+
+  // ---- this frame ----
+  bool GetKeyDown(Key key) const;
+  bool GetKey(Key key) const;
+  Vec2 pointerPosition() const { return pointer_; }
+  InputField* focused() const;
+  void Focus(InputField* field);
+
+  void OnInput(Engine& e) override;
+
+ private:
+  struct Event {
+    enum Kind { Down, Move, Up, Wheel, KeyDown, KeyUp, Text } kind;
+    Event(Kind k, Vec2 p = {}, int b = 0) : kind(k), point(p), button(b) {}
+    Vec2 point;
+    int button = 0;
+    float amount = 0;
+    Key key = Key::Unknown;
+    std::string text;
+  };
+  void Route(const Event& ev);
+  PointerHandler* HandlerFor(GameObject* hit) const;
+
+  Engine& engine_;
+  std::vector<Event> queue_;
+  std::vector<Key> down_, held_;
+  Vec2 pointer_;
+  Ref<PointerHandler> pressed_;
+  Ref<PointerHandler> dragging_;
+  Vec2 pressPoint_;
+  Ref<InputField> focused_;
+};
+
+// Unity-style queries on the current engine's input.
+struct Input {
+  static bool GetKeyDown(Key key);
+  static bool GetKey(Key key);
+};
+
+}  // namespace kalvora::engine
