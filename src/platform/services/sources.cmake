@@ -1,4 +1,7 @@
 list(APPEND KALVORA_PLATFORM_SOURCES
+  services/DataFolder.cpp
+  services/FilePreferenceStore.cpp
+  services/Files.cpp
   services/Log.cpp
   services/PreferenceStore.cpp
 )
