@@ -50,6 +50,9 @@ void InputSystem::TextInput(std::string utf8) {
 bool InputSystem::GetKeyDown(Key key) const {
   return std::find(down_.begin(), down_.end(), key) != down_.end();
 }
+bool InputSystem::GetKeyUp(Key key) const {
+  return std::find(up_.begin(), up_.end(), key) != up_.end();
+}
 bool InputSystem::GetKey(Key key) const {
   return std::find(held_.begin(), held_.end(), key) != held_.end();
 }
@@ -102,6 +105,7 @@ void InputSystem::Route(const Event& ev) {
     case Event::Down: {
       pointer_ = ev.point;
       pressPoint_ = ev.point;
+      onPointerDown.Invoke(ev.point);
       PointerHandler* h = HandlerFor(HitTest(ev.point));
       pressed_ = h ? h->refAs<PointerHandler>() : Ref<PointerHandler>();
       if (focused_ && focused_.get() != static_cast<void*>(h)) Focus(nullptr);
@@ -146,6 +150,7 @@ void InputSystem::Route(const Event& ev) {
       }
       break;
     case Event::KeyUp:
+      up_.push_back(ev.key);
       held_.erase(std::remove(held_.begin(), held_.end(), ev.key), held_.end());
       break;
     case Event::Text:
@@ -156,6 +161,7 @@ void InputSystem::Route(const Event& ev) {
 
 void InputSystem::OnInput(Engine&) {
   down_.clear();
+  up_.clear();
   auto events = std::move(queue_);
   queue_.clear();
   for (const auto& e : events) Route(e);
@@ -177,6 +183,10 @@ PointerHandler* InputSystem::Click(GameObject* element) {
 bool Input::GetKeyDown(Key key) {
   Engine* e = Engine::Current();
   return e && InputSystem::Of(*e).GetKeyDown(key);
+}
+bool Input::GetKeyUp(Key key) {
+  Engine* e = Engine::Current();
+  return e && InputSystem::Of(*e).GetKeyUp(key);
 }
 bool Input::GetKey(Key key) {
   Engine* e = Engine::Current();

@@ -43,8 +43,12 @@ class InputSystem : public EngineSystem {
   // The element the pointer would hit at that point.
   GameObject* HitTest(Vec2 canvasPoint) const;
 
+  // Every press of the pointer, anywhere (a touch effect follows it).
+  Listeners<Vec2> onPointerDown;
+
   // ---- this frame ----
   bool GetKeyDown(Key key) const;
+  bool GetKeyUp(Key key) const;
   bool GetKey(Key key) const;
   Vec2 pointerPosition() const { return pointer_; }
   InputField* focused() const;
@@ -67,7 +71,7 @@ class InputSystem : public EngineSystem {
 
   Engine& engine_;
   std::vector<Event> queue_;
-  std::vector<Key> down_, held_;
+  std::vector<Key> down_, up_, held_;
   Vec2 pointer_;
   Ref<PointerHandler> pressed_;
   Ref<PointerHandler> dragging_;
@@ -78,6 +82,7 @@ class InputSystem : public EngineSystem {
 // Unity-style queries on the current engine's input.
 struct Input {
   static bool GetKeyDown(Key key);
+  static bool GetKeyUp(Key key);
   static bool GetKey(Key key);
 };
 
