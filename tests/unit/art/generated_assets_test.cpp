@@ -67,8 +67,9 @@ std::vector<ImageSpec> ExpectedImages() {
   out.push_back({"UI/TurnRing.png", 256, 256});
   out.push_back({"UI/Dealer.png", 96, 96});
   out.push_back({"UI/Crown.png", 160, 120});
-  for (int gender = 1; gender <= 2; ++gender) {
-    for (int i = 1; i <= 5; ++i) {
+  // "Gender/<g>/<i>": g 1 male, 0 female; i from 0.
+  for (int gender = 0; gender <= 1; ++gender) {
+    for (int i = 0; i < 5; ++i) {
       out.push_back(
           {"Gender/" + std::to_string(gender) + "/" + std::to_string(i) + ".png", 256, 256});
     }
@@ -334,8 +335,8 @@ TEST(GeneratedAssetsTest, SeatFrameHidesTheCornersOfASquarePicture) {
 
 TEST(GeneratedAssetsTest, BackgroundsAndAvatarsAreOpaque) {
   std::vector<std::string> paths = {"Table/Background.png", "Lobby/Background.png"};
-  for (int gender = 1; gender <= 2; ++gender) {
-    for (int i = 1; i <= 5; ++i)
+  for (int gender = 0; gender <= 1; ++gender) {
+    for (int i = 0; i < 5; ++i)
       paths.push_back("Gender/" + std::to_string(gender) + "/" + std::to_string(i) + ".png");
   }
   for (const auto& path : paths) {

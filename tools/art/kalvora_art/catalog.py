@@ -40,9 +40,12 @@ def entries():
                            ("Dealer", "dealer_button"), ("Crown", "crown")):
         out.append(Entry(f"UI/{name}.png", "ui", "ui", function, ()))
 
-    for gender in (1, 2):
+    # The game names avatars "Gender/<g>/<i>": g is the player's gender code
+    # (1 male, 0 female) and i counts from 0. The drawing code numbers its
+    # looks 1 (male) and 2 (female), 1..5.
+    for gender, code in ((1, 1), (2, 0)):
         for index in range(1, AVATARS_PER_GENDER + 1):
-            out.append(Entry(f"Gender/{gender}/{index}.png", "avatar", "avatars", "avatar",
+            out.append(Entry(f"Gender/{code}/{index - 1}.png", "avatar", "avatars", "avatar",
                              (gender, index)))
 
     out.append(Entry("Table/Background.png", "background", "backgrounds", "table", ()))
