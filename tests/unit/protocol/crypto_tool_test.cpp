@@ -11,9 +11,13 @@
 namespace kalvora::protocol::test {
 namespace {
 
+// The build tree's tool; the path built in serves a run that does not pass
+// KALVORA_BUILD_DIR through.
 std::string Tool() {
-  const char* dir = std::getenv("KALVORA_BUILD_DIR");
-  return std::string(dir != nullptr ? dir : ".") + "/src/tool/kalvora-tool";
+  if (const char* dir = std::getenv("KALVORA_BUILD_DIR"); dir != nullptr && *dir != '\0') {
+    return std::string(dir) + "/src/tool/kalvora-tool";
+  }
+  return KALVORA_TOOL_PATH;
 }
 
 // Runs `kalvora-tool crypto ARGS` over the given input lines.
