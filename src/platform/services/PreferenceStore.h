@@ -1,5 +1,6 @@
 // The device's key/value preference store: text and integer values by key.
-// The real backend keeps a file in the data folder; tests use MemoryPreferenceStore.
+// The real backend is FilePreferenceStore (a journal file in the data
+// folder); tests use MemoryPreferenceStore.
 #pragma once
 
 #include <cstdint>

@@ -162,7 +162,12 @@ TEST_F(DataFolderTest, ConcurrentAppendsAndWritesStayWhole) {
     });
   }
   for (auto& t : threads) t.join();
-  EXPECT_EQ(folder_.Size("log.txt"), uint64_t{kThreads * kLines * 51});
+  const auto log = folder_.Read("log.txt");
+  ASSERT_TRUE(log);
+  ASSERT_EQ(log->size(), size_t{kThreads * kLines * 51});
+  for (size_t at = 0; at < log->size(); at += 51) {
+    ASSERT_EQ(log->find_first_not_of((*log)[at], at), at + 50) << "a line was split at " << at;
+  }
   const auto whole = folder_.Read("whole.bin");
   ASSERT_TRUE(whole);
   ASSERT_EQ(whole->size(), 4096u);

@@ -73,35 +73,39 @@ int Reap(pid_t pid, Clock::time_point deadline) {
 }
 
 // True when content is what `before` becomes after the first n changes of
-// the round, for some n. The values name the change that wrote them, so the
-// last one present fixes n up to the deletes that follow it.
+// the round, for some n (0 to all). Walks the prefixes keeping count of the
+// keys on which the two differ, so each step costs one key.
 ::testing::AssertionResult IsAPrefix(const StoreContent& before, uint32_t round,
                                      const StoreContent& content) {
-  int64_t last = -1;
-  for (const auto& [key, value] : content) {
-    std::optional<std::pair<uint32_t, uint32_t>> by;
-    if (const auto* text = std::get_if<std::string>(&value)) {
-      by = WrittenBy(*text);
-    } else {
-      by = WrittenBy(std::get<int64_t>(value));
-    }
-    if (!by)
-      return ::testing::AssertionFailure()
-             << "a value no change wrote, under a key of " << key.size() << " bytes";
-    if (by->first == round) last = std::max<int64_t>(last, by->second);
-  }
   StoreContent model = before;
-  for (int64_t i = 0; i <= last; ++i) ApplyWriterOp(MakeWriterOp(round, uint32_t(i)), model);
-  for (int64_t next = last + 1;; ++next) {
-    if (model == content) return ::testing::AssertionSuccess() << "after " << next << " changes";
-    if (next >= kChanges) break;
-    const WriterOp op = MakeWriterOp(round, uint32_t(next));
-    if (op.kind != WriterOp::kDelete && op.kind != WriterOp::kDeleteAll) break;
-    ApplyWriterOp(op, model);
+  auto differs = [&](const std::string& key) {
+    auto a = model.find(key);
+    auto b = content.find(key);
+    if (a == model.end() || b == content.end()) return a != model.end() || b != content.end();
+    return a->second != b->second;
+  };
+  auto countAll = [&] {
+    size_t n = 0;
+    for (const auto& entry : model) n += differs(entry.first);
+    for (const auto& entry : content) n += model.count(entry.first) == 0;
+    return n;
+  };
+  size_t mismatches = countAll();
+  for (uint32_t i = 0;; ++i) {
+    if (mismatches == 0) return ::testing::AssertionSuccess() << "after " << i << " changes";
+    if (i == kChanges) break;
+    const WriterOp op = MakeWriterOp(round, i);
+    if (op.kind == WriterOp::kDeleteAll) {
+      ApplyWriterOp(op, model);
+      mismatches = countAll();
+    } else {
+      const size_t was = differs(op.key);
+      ApplyWriterOp(op, model);
+      mismatches = mismatches - was + differs(op.key);
+    }
   }
-  return ::testing::AssertionFailure()
-         << "the store (" << content.size()
-         << " keys) is no prefix of the changes; last change seen " << last;
+  return ::testing::AssertionFailure() << "the store (" << content.size()
+                                       << " keys) is not what any prefix of the changes leaves";
 }
 
 StoreContent ContentOf(const FilePreferenceStore& store) {
@@ -127,7 +131,7 @@ TEST(PreferenceStoreCrash, AKilledWriterNeverLeavesADamagedStoreOrAHalfValue) {
 
   StoreContent before;
   Clock::duration fullRun{};
-  int killedMidway = 0;
+  int killedMidway = 0, repaired = 0;
   for (uint32_t round = 0; round < kRounds; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     Child child = Spawn(file, round);
@@ -167,6 +171,7 @@ TEST(PreferenceStoreCrash, AKilledWriterNeverLeavesADamagedStoreOrAHalfValue) {
     ASSERT_TRUE(state == FilePreferenceStore::OpenState::kLoaded ||
                 state == FilePreferenceStore::OpenState::kRepaired)
         << static_cast<int>(state);
+    repaired += state == FilePreferenceStore::OpenState::kRepaired;
     ASSERT_FALSE(log.Contains("damaged"));
     StoreContent content = ContentOf(store);
     ASSERT_TRUE(IsAPrefix(before, round, content));
@@ -181,6 +186,7 @@ TEST(PreferenceStoreCrash, AKilledWriterNeverLeavesADamagedStoreOrAHalfValue) {
   EXPECT_GE(killedMidway, static_cast<int>(kRounds) / 2)
       << "a whole run took " << std::chrono::duration<double>(fullRun).count() << " s";
   RecordProperty("killed_midway", killedMidway);
+  RecordProperty("cut_an_unfinished_change", repaired);
 }
 
 }  // namespace

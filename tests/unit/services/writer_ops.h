@@ -5,10 +5,9 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <map>
-#include <optional>
 #include <string>
-#include <utility>
 #include <variant>
 
 #include "platform/services/PreferenceStore.h"
@@ -29,15 +28,17 @@ inline uint64_t Mix(uint64_t x) {
   return x ^ (x >> 31);
 }
 
-// Every value names its round and index, so the store's content tells how
-// far the child got; the rest is filler of any bytes and length.
+// Every value names its round and index, so no two writes are alike; the
+// rest is filler of any bytes and length.
 inline WriterOp MakeWriterOp(uint32_t round, uint32_t index) {
   const uint64_t h = Mix((uint64_t{round} << 32) | index);
   WriterOp op;
   const uint32_t slot = static_cast<uint32_t>(h % 120);
-  op.key = "k" + std::to_string(slot);
+  char name[64];
+  op.key.assign(name, static_cast<size_t>(std::snprintf(name, sizeof name, "k%u", slot)));
   if (slot % 3 == 0) op.key += std::string("\0\xff\n", 3);
-  if (index % 2500 == 2499) {
+  // Four wipes a run, none at its end, so a whole run leaves a full store.
+  if (index % 2500 == 1200) {
     op.kind = WriterOp::kDeleteAll;
     return op;
   }
@@ -50,22 +51,14 @@ inline WriterOp MakeWriterOp(uint32_t round, uint32_t index) {
     if (h & (1u << 20)) op.number = -op.number;
   } else {
     op.kind = WriterOp::kSetText;
-    op.text = "r" + std::to_string(round) + ":i" + std::to_string(index) + ":";
+    const auto head =
+        static_cast<size_t>(std::snprintf(name, sizeof name, "r%u:i%u:", round, index));
     const size_t filler = (h >> 24) % 160;
-    for (size_t i = 0; i < filler; ++i) op.text.push_back(static_cast<char>(Mix(h + i) & 0xFF));
+    op.text.resize(head + filler);
+    std::memcpy(op.text.data(), name, head);
+    for (size_t i = 0; i < filler; ++i) op.text[head + i] = static_cast<char>(Mix(h + i) & 0xFF);
   }
   return op;
-}
-
-// The round and index a stored value names, if it is one of ours.
-inline std::optional<std::pair<uint32_t, uint32_t>> WrittenBy(const std::string& text) {
-  uint32_t round = 0, index = 0;
-  if (std::sscanf(text.c_str(), "r%u:i%u:", &round, &index) != 2) return std::nullopt;
-  return std::make_pair(round, index);
-}
-inline std::pair<uint32_t, uint32_t> WrittenBy(int64_t number) {
-  const uint64_t v = static_cast<uint64_t>(number < 0 ? -number : number);
-  return {static_cast<uint32_t>(v >> 32), static_cast<uint32_t>(v & 0xFFFFFFFFu)};
 }
 
 inline void ApplyWriterOp(const WriterOp& op, platform::PreferenceStore& store) {
