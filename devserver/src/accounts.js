@@ -12,12 +12,6 @@ function dayNumber(ms) {
   return Math.floor((ms - d.getTimezoneOffset() * 60000) / DAY_MS);
 }
 
-function clampInt(v, lo, hi, dflt) {
-  const n = Number(v);
-  if (!Number.isSafeInteger(n)) return dflt;
-  return Math.min(hi, Math.max(lo, n));
-}
-
 class Accounts {
   constructor(store, rng, log) {
     this.store = store;
@@ -204,4 +198,4 @@ class Accounts {
   }
 }
 
-module.exports = { Accounts, clampInt, dayNumber };
+module.exports = { Accounts, dayNumber };

@@ -24,7 +24,8 @@ const USAGE = `usage: node devserver/src/main.js [options]
   --deal-ms N        time the deal takes before the first turn (default 3000)
   --show-ms N        pause between the cards shown and the result (default 1500)
   --result-ms N      pause after a result before the next round (default 5000)
-  --settings PATH    configuration resource (default ../assets/GameSettingFile.json)
+  --settings PATH    configuration resource (default $KALVORA_SETTINGS_FILE, else
+                     $KALVORA_ASSETS/GameSettingFile.json, else ../assets/GameSettingFile.json)
   --tool PATH        kalvora-tool binary (default: $KALVORA_TOOL, else build/*/src/tool/kalvora-tool)
   --quiet            log warnings and errors only`;
 
@@ -104,7 +105,9 @@ function parseArgs(argv) {
 }
 
 function loadSettings(opts, env = process.env) {
-  const file = opts.settingsPath || env.KALVORA_SETTINGS_FILE || path.join(REPO_DIR, 'assets', 'GameSettingFile.json');
+  // The same lookup as the client: the file named, else the assets folder's.
+  const assets = env.KALVORA_ASSETS || path.join(REPO_DIR, 'assets');
+  const file = opts.settingsPath || env.KALVORA_SETTINGS_FILE || path.join(assets, 'GameSettingFile.json');
   let doc;
   try {
     doc = JSON.parse(fs.readFileSync(file, 'utf8'));

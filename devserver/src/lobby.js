@@ -3,7 +3,7 @@
 // reached by their code, family tables opened on demand, and which table
 // every player sits at.
 
-const { Table, PUBLIC_ROOMS, FAMILY_ROOMS, SEATS } = require('./table');
+const { Table, PUBLIC_ROOMS } = require('./table');
 
 class Registry {
   constructor(ctx) {
@@ -89,4 +89,4 @@ class Registry {
   }
 }
 
-module.exports = { Registry, PUBLIC_ROOMS, FAMILY_ROOMS, SEATS };
+module.exports = { Registry };

@@ -77,7 +77,7 @@ async function start(argv = process.argv.slice(2), env = process.env) {
   });
   server.on('clientError', (err, sock) => sock.destroy());
   const game = new GameSocket(ctx, server);
-  ctx.isOnline = (id) => game.isForeground(id) || game.isOnline(id);
+  ctx.isOnline = (id) => game.isOnline(id);
   ctx.pushChips = (id) => game.pushChips(id);
   ctx.pushChipsOfInviteOwner = (code) => {
     const owner = ctx.accounts.byInviteCode(code);

@@ -49,11 +49,6 @@ class GameSocket {
     return Boolean(s && s.connected);
   }
 
-  isForeground(userId) {
-    const s = this.online.get(userId);
-    return Boolean(s && s.connected && !s.data.away);
-  }
-
   pushChips(userId) {
     const s = this.online.get(userId);
     const u = this.ctx.accounts.get(userId);

@@ -172,11 +172,6 @@ class Table {
     this.reservations.set(userId, Date.now() + ms);
   }
 
-  // The game status every client is told: the pause after a result counts as 1.
-  get gameStatus() {
-    return this.status;
-  }
-
   roomFields() {
     return { RoomId: this.id, CurrencyType: this.currency, RoomType: this.type, VariationType: this.variation };
   }
@@ -282,7 +277,7 @@ class Table {
       BootAmount: this.boot,
       CurrencyType: this.currency,
       VariationType: this.variation,
-      GameStatus: this.gameStatus,
+      GameStatus: this.status,
       PotAmount: this.pot,
       CurrentPlayerSitIndex: currentSit,
       CurrentPlayerId: this.current ? this.current.id : '',
@@ -332,7 +327,7 @@ class Table {
   gameStatusBody(viewer) {
     const deal = this.dealSeat();
     return {
-      GameStatus: this.gameStatus,
+      GameStatus: this.status,
       UserData: this.userData(viewer),
       DealUserId: deal ? deal.id : '',
       DealSitIndex: Math.max(0, this.dealSit),

@@ -10,7 +10,8 @@ const path = require('node:path');
 
 const cat = require('./catalogue');
 const v = require('./validate');
-const { avatarPng, sizeFor, PictureStore } = require('./pictures');
+const { avatarPng, sizeFor, checkPng } = require('./pictures');
+const { dayNumber } = require('./accounts');
 
 const MAX_BODY = 16 * 1024 * 1024;
 const MAX_LOG_BYTES = 8 * 1024 * 1024;
@@ -214,7 +215,7 @@ class WebApi {
     const accounts = this.ctx.accounts;
     if (prof.ProfileImage) {
       // Check the picture before any account exists, so a refusal leaves nothing behind.
-      const probe = require('./pictures').checkPng(Buffer.from(prof.ProfileImage, 'base64'));
+      const probe = checkPng(Buffer.from(prof.ProfileImage, 'base64'));
       if (probe) return fail(400, `Profile picture: ${probe}`);
     }
     let u = type === 0 ? accounts.bySocialId(social) : null;
@@ -331,7 +332,7 @@ class WebApi {
       u.Silver += slot.Silver;
       u.Diamonds += slot.Diamonds;
     } else {
-      const day = require('./accounts').dayNumber(now);
+      const day = dayNumber(now);
       if (u.Ad.SpinDay !== day) {
         u.Ad.SpinDay = day;
         u.Ad.SpinVideos = 0;
@@ -382,4 +383,4 @@ class WebApi {
   }
 }
 
-module.exports = { WebApi, ok, fail, PictureStore };
+module.exports = { WebApi };
