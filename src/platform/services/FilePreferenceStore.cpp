@@ -404,8 +404,14 @@ void FilePreferenceStore::Persist(const std::string& record) {
   if (readOnly_ || fd_ < 0) return;
   if (broken_) {
     // The journal may end in a partial record; the values in memory already
-    // hold this change, so a whole new file carries it.
-    Rewrite();
+    // hold this change, so a whole new file carries it. While the disk keeps
+    // refusing (full), try that only every so many changes: a rewrite costs
+    // a disk flush, and a setting may change every frame.
+    if (retryIn_ > 0) {
+      --retryIn_;
+      return;
+    }
+    if (!Rewrite()) retryIn_ = kRetryEvery;
     return;
   }
   std::error_code ec;
@@ -414,6 +420,7 @@ void FilePreferenceStore::Persist(const std::string& record) {
     // so the next change rewrites the whole store (and retries it).
     (void)::ftruncate(fd_, static_cast<off_t>(end_));
     broken_ = true;
+    retryIn_ = 0;
     if (!failureLogged_) {
       Log(kPrefix, "cannot write a change to " + path_.string() + ": " + Text(ec));
       failureLogged_ = true;

@@ -35,6 +35,10 @@
 // "<file>.damaged" (".damaged.1" ... when that exists) so nothing is lost
 // silently, and the store starts empty. No input file can crash it.
 //
+// A refused write (a full disk): the change stays in memory, the failure is
+// logged once, and the whole store is written anew at the next Save() or a
+// few dozen changes later, whichever comes first.
+//
 // One writer: the store holds an advisory lock ("<file>.lock") while open.
 // A second store on the same file (a second copy of the program) reads it
 // but keeps its own changes in memory, and says so in the log. When the file
@@ -137,6 +141,8 @@ class FilePreferenceStore final : public PreferenceStore {
   // The journal must be rewritten before the next append (an append failed
   // and its partial bytes could not be cut off).
   bool broken_ = false;
+  static constexpr int kRetryEvery = 64;
+  int retryIn_ = 0;  // changes to skip before the next rewrite attempt
   bool unsynced_ = false;
   bool failureLogged_ = false;
   uint64_t end_ = 0;        // where the next record goes

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <climits>
 #include <functional>
@@ -282,6 +285,51 @@ TEST_F(FileStoreTest, SyncingEveryChangeStillWorks) {
     store->Save();
   }
   EXPECT_EQ(Open()->GetString("a"), "b");
+}
+
+// A file size limit makes the kernel refuse writes the way a full disk does.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &saved_);
+    oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = saved_;
+    limit.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, oldHandler_);
+  }
+
+ private:
+  rlimit saved_{};
+  void (*oldHandler_)(int) = nullptr;
+};
+
+TEST_F(FileStoreTest, ARefusedWriteIsKeptAndWrittenLater) {
+  auto store = Open();
+  for (int i = 0; i < 10; ++i) store->SetString("before" + std::to_string(i), "value");
+  {
+    FileSizeLimit full(store->fileBytes() + 10);
+    for (int i = 0; i < 5; ++i) store->SetString("during" + std::to_string(i), "value");
+    store->DeleteKey("before0");
+    store->Save();
+    EXPECT_EQ(store->GetString("during4"), "value");
+    // Nothing half written reached the file.
+    FilePreferenceStore reader(file());
+    EXPECT_EQ(reader.openState(), State::kReadOnly);
+    EXPECT_EQ(reader.size(), 10u);
+  }
+  EXPECT_TRUE(log_.Contains("cannot write"));
+  store->Save();
+  EXPECT_TRUE(log_.Contains("again"));
+  store.reset();
+  auto again = Open();
+  EXPECT_EQ(again->openState(), State::kLoaded);
+  EXPECT_EQ(again->size(), 14u);
+  EXPECT_FALSE(again->HasKey("before0"));
+  EXPECT_EQ(again->GetString("during4"), "value");
 }
 
 // ---------------------------------------------------------------------------
