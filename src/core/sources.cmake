@@ -1,3 +1,6 @@
 # Sources of src/core, paths relative to src/.
 list(APPEND KALVORA_GAME_SOURCES
+  core/GameManager.cpp
+  core/ExtentionMethods.cpp
+  core/Analytics.cpp
 )
