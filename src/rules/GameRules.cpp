@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "rules/Variations.h"
-#include "rules/WildCardGame.h"
+#include "rules/EvaluationSteps.h"
 
 namespace kalvora::rules {
 
@@ -47,34 +46,58 @@ std::string_view GetVariationName(std::int64_t variationType) {
 }
 
 SimpleGame GetResult(std::span<Card*> cards, std::int64_t variationType, const Card* joker) {
+  // Evaluated straight into the object returned (one named result, so it is
+  // built in the caller's place): no evaluator is built and then copied.
+  using detail::EvaluationSteps;
+  using detail::WildRule;
+  SimpleGame game;
+  // The wild-card lists are only made for the codes that use them.
+  auto wild = [&game, cards](WildRule rule, std::span<const CardValue> values,
+                             std::span<const CardType> types) {
+    WildLists lists;
+    EvaluationSteps::Wild(game, lists, cards, rule, values, types);
+  };
   switch (variationType) {
     case Variation::AK47:
-      return WildCardGame(cards, kAk47Values);
+      wild(WildRule::Values, kAk47Values, {});
+      break;
     case Variation::Joker: {
-      const std::array<CardValue, 1> wild = {joker ? joker->Value : CardValue::None};
-      return WildCardGame(cards, std::span<const CardValue>(wild.data(), joker ? 1 : 0));
+      // Without a joker nothing is wild: plain values, the list left sorted.
+      const std::array<CardValue, 1> value = {joker ? joker->Value : CardValue::None};
+      wild(WildRule::Values, std::span<const CardValue>(value.data(), joker ? 1 : 0), {});
+      break;
     }
     case Variation::LowestJoker:
-      return LowestWildCardGame(cards);
+      wild(WildRule::Lowest, {}, {});
+      break;
     case Variation::NineNineNine:
-      return Game999(cards);
+      EvaluationSteps::Game999(game, cards);
+      break;
     case Variation::Muflis:
-      return Muflis(cards);
+      EvaluationSteps::Muflis(game, cards);
+      break;
     case Variation::HighestJoker:
-      return HighestWildCardGame(cards);
+      wild(WildRule::Highest, {}, {});
+      break;
     case Variation::TeenPeTeen:
-      return TeenPeTeen(cards);
+      EvaluationSteps::TeenPeTeen(game, cards);
+      break;
     case Variation::ColorJoker: {
-      const std::array<CardType, 1> wild = {joker ? joker->Type : CardType::Other};
-      return ColorWildCardGame(cards, std::span<const CardType>(wild.data(), joker ? 1 : 0));
+      const std::array<CardType, 1> type = {joker ? joker->Type : CardType::Other};
+      wild(WildRule::Types, {}, std::span<const CardType>(type.data(), joker ? 1 : 0));
+      break;
     }
     case Variation::RedVsBlack:
-      return RedBlackGame(cards);
+      EvaluationSteps::RedBlack(game, cards);
+      break;
     case Variation::Lucky13:
-      return Lucky13(cards);
+      EvaluationSteps::Lucky13(game, cards);
+      break;
     default:
-      return SimpleGame(cards);
+      EvaluationSteps::Plain(game, cards);
+      break;
   }
+  return game;
 }
 
 std::vector<CardView*> FindAllJoker(std::span<CardView*> cardObjects, std::int64_t variationType,

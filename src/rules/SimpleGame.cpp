@@ -1,6 +1,10 @@
 #include "rules/SimpleGame.h"
 
+#include "rules/EvaluationSteps.h"
+
+#include <array>
 #include <cassert>
+#include <cstddef>
 #include <utility>
 
 namespace kalvora::rules {
@@ -30,10 +34,7 @@ bool Holds(std::span<Card*> list, const Card* card, std::size_t& at) {
 }  // namespace
 
 SimpleGame::SimpleGame(std::span<Card*> list) {
-  if (!keepCards(list)) return;
-  sortCard();
-  calculateResult();
-  ArrageByBaseCard();
+  detail::EvaluationSteps::Plain(*this, list);
 }
 
 SimpleGame::SimpleGame(const SimpleGame& other) : result(other.result) {
@@ -86,35 +87,27 @@ Card* SimpleGame::remap(Card* card, const SimpleGame& other) {
   return card;
 }
 
-bool SimpleGame::keepCards(std::span<Card*> list) {
-  if (list.size() != kHandSize) return false;
-  for (std::size_t i = 0; i < kHandSize; ++i) baseStore_[i] = list[i];
-  baseCard = {baseStore_.data(), kHandSize};
-  cards = list;
-  return true;
-}
-
-void SimpleGame::startOwnList() {
-  ownCount_ = 0;
-  cards = {ownStore_.data(), 0};
-}
-
-void SimpleGame::ownPush(Card* card) {
-  if (ownCount_ == ownStore_.size()) return;
-  ownStore_[ownCount_++] = card;
-  cards = {ownStore_.data(), ownCount_};
-}
-
-Card* SimpleGame::addSubstitute(CardType type, CardValue value) {
-  if (substituteCount_ == substitutes_.size() || ownCount_ == ownStore_.size()) return nullptr;
-  Card* card = &substitutes_[substituteCount_++];
-  *card = Card(type, value);
-  ownPush(card);
-  return card;
-}
-
 void SimpleGame::sortCard() {
-  // Insertion sort: stable, and for three cards two or three comparisons.
+  if (cards.size() == kHandSize) {
+    // Each card's place is the number of cards that must come before it:
+    // lower ones, and equal ones given earlier (so the sort is stable).
+    // Counting instead of comparing and swapping leaves no branch for a
+    // random hand to mispredict.
+    Card* const c0 = cards[0];
+    Card* const c1 = cards[1];
+    Card* const c2 = cards[2];
+    const auto v0 = c0->Value;
+    const auto v1 = c1->Value;
+    const auto v2 = c2->Value;
+    const std::size_t r0 = std::size_t{v1 < v0} + std::size_t{v2 < v0};
+    const std::size_t r1 = std::size_t{v0 <= v1} + std::size_t{v2 < v1};
+    const std::size_t r2 = std::size_t{v0 <= v2} + std::size_t{v1 <= v2};
+    cards[r0] = c0;
+    cards[r1] = c1;
+    cards[r2] = c2;
+    return;
+  }
+  // Insertion sort for any other length: stable as well.
   for (std::size_t i = 1; i < cards.size(); ++i) {
     Card* card = cards[i];
     std::size_t j = i;
@@ -157,38 +150,126 @@ void SimpleGame::calculateResult() {
     result.reset();
     return;
   }
-  HandDetail& detail = result.emplace();
-  const int same = getNumOfSameCard();
-  const std::int64_t total = getTotalPoint();
-  const std::int64_t runFactor = isA23() ? 2 : 1;
+  // The same tests as the named ones, each worked out once.
+  const std::int64_t v0 = V(cards[0]);
+  const std::int64_t v1 = V(cards[1]);
+  const std::int64_t v2 = V(cards[2]);
+  const bool low = v0 == v1;
+  const bool high = v1 == v2;
+  const bool color = (cards[0]->Type == cards[1]->Type) & (cards[1]->Type == cards[2]->Type);
+  const bool a23 = (v0 == 2) & (v1 == 3) & (v2 == 14);
+  const bool run = a23 | ((v1 == v0 + 1) & (v2 == v1 + 1));
+  const std::int64_t total = v0 + 14 * v1 + 210 * v2;
+  const std::int64_t runTotal = a23 ? 2 * total : total;
+
+  HandDetail& hand = result.emplace();
   std::int64_t point;
-  if (same == 3) {
-    detail.handType = HandType::Trail;
+  if (low & high) {
+    hand.handType = HandType::Trail;
     point = 15000 + total;
-  } else if (isSequence()) {
-    if (isColor()) {
-      detail.handType = HandType::PureSequence;
-      point = 12000 + runFactor * total;
-    } else {
-      detail.handType = HandType::Sequence;
-      point = 9000 + runFactor * total;
-    }
-  } else if (isColor()) {
-    detail.handType = HandType::Color;
+  } else if (run) {
+    hand.handType = color ? HandType::PureSequence : HandType::Sequence;
+    point = (color ? 12000 : 9000) + runTotal;
+  } else if (color) {
+    hand.handType = HandType::Color;
     point = 6000 + total;
-  } else if (same == 2) {
-    detail.handType = HandType::Pair;
-    point = 3000 + V(cards[0]) + V(cards[1]) + V(cards[2]) + 50 * V(cards[1]);
+  } else if (low | high) {
+    hand.handType = HandType::Pair;
+    point = 3000 + v0 + v1 + v2 + 50 * v1;
   } else {
-    detail.handType = HandType::HighCard;
+    hand.handType = HandType::HighCard;
     point = total;
   }
-  detail.point = Narrow(point);
-  detail.description = HandTypeDescription(detail.handType);
-  detail.calculateLuckOnHandType();
+  hand.point = Narrow(point);
+  hand.description = detail::kDescriptionTexts[static_cast<std::size_t>(hand.handType)];
+  hand.calculateLuckOnHandType();
 }
 
+namespace {
+
+// All ones when `condition` holds, else zero: for selects that must not
+// become branches.
+std::size_t MaskIf(bool condition) {
+  return std::size_t{0} - std::size_t{condition};
+}
+
+std::size_t Select(bool condition, std::size_t yes, std::size_t no) {
+  return no ^ ((no ^ yes) & MaskIf(condition));
+}
+
+// Where `card` first sits among three, or 3.
+std::size_t IndexOf3(const std::span<Card*> list, const Card* card) {
+  std::size_t at = 3;
+  at = Select(list[2] == card, 2, at);
+  at = Select(list[1] == card, 1, at);
+  at = Select(list[0] == card, 0, at);
+  return at;
+}
+
+bool Distinct3(const std::span<Card*> list) {
+  return (list[0] != list[1]) & (list[1] != list[2]) & (list[0] != list[2]);
+}
+
+// The rule of ArrageByBaseCard only compares records for identity. With
+// three distinct records on each side, its whole course is fixed by where
+// each card of `cards` sits in baseCard (0, 1, 2, or 3 for a substitute):
+// 64 patterns. The rule is run once per pattern at compile time, on
+// stand-ins, and the result kept as "slot p takes the card from slot q".
+struct Arrangements {
+  std::array<std::array<std::uint8_t, 3>, 64> from{};
+};
+
+constexpr Arrangements MakeArrangements() {
+  Arrangements table;
+  for (int pattern = 0; pattern < 64; ++pattern) {
+    // Stand-in for the card in slot p: its base position, or 3 + p when it
+    // is not in baseCard; baseCard[i] is the stand-in i.
+    int card[3];
+    std::uint8_t origin[3] = {0, 1, 2};
+    for (int p = 0; p < 3; ++p) {
+      const int at = (pattern >> (2 * p)) & 3;
+      card[p] = at < 3 ? at : 3 + p;
+    }
+    for (int i = 0; i < 3; ++i) {
+      if (card[i] == i) continue;
+      int partner = -1;
+      for (int j = 0; j < 3 && partner < 0; ++j) {
+        if (card[j] == i) partner = j;  // cards holds baseCard[i]
+      }
+      if (partner < 0 && card[i] < 3) partner = card[i];  // baseCard holds cards[i]
+      if (partner < 0) continue;
+      const int c = card[i];
+      card[i] = card[partner];
+      card[partner] = c;
+      const std::uint8_t o = origin[i];
+      origin[i] = origin[partner];
+      origin[partner] = o;
+    }
+    for (int p = 0; p < 3; ++p)
+      table.from[static_cast<std::size_t>(pattern)][static_cast<std::size_t>(p)] = origin[p];
+  }
+  return table;
+}
+
+constexpr Arrangements kArrangements = MakeArrangements();
+
+}  // namespace
+
 void SimpleGame::ArrageByBaseCard() {
+  if (cards.size() == kHandSize && baseCard.size() == kHandSize && Distinct3(cards) &&
+      Distinct3(baseCard)) {
+    const std::size_t pattern = IndexOf3(baseCard, cards[0]) | IndexOf3(baseCard, cards[1]) << 2 |
+                                IndexOf3(baseCard, cards[2]) << 4;
+    const auto& from = kArrangements.from[pattern];
+    Card* const was[3] = {cards[0], cards[1], cards[2]};
+    cards[0] = was[from[0]];
+    cards[1] = was[from[1]];
+    cards[2] = was[from[2]];
+    return;
+  }
+  // For each position in turn: keep a card that is home; else fetch
+  // baseCard[i] from where it sits in cards; else send cards[i] back to where
+  // it was given; else (a substitute where no card passed in belongs) leave it.
   const std::size_t n = cards.size() < baseCard.size() ? cards.size() : baseCard.size();
   for (std::size_t i = 0; i < n; ++i) {
     if (cards[i] == baseCard[i]) continue;
@@ -196,7 +277,6 @@ void SimpleGame::ArrageByBaseCard() {
     if (Holds(cards, baseCard[i], at)) {
       std::swap(cards[i], cards[at]);
     } else if (Holds(baseCard, cards[i], at) && at < cards.size()) {
-      // A card passed in sits where a substitute belongs: send it home.
       std::swap(cards[at], cards[i]);
     }
   }

@@ -21,6 +21,13 @@
 
 namespace kalvora::rules {
 
+namespace detail {
+// The evaluation steps every evaluator is made of (EvaluationSteps.h). They
+// work on a SimpleGame so that GetResult can evaluate straight into the
+// object it returns.
+struct EvaluationSteps;
+}  // namespace detail
+
 class SimpleGame {
  public:
   // Absent (no value, empty lists) until a hand of exactly three is evaluated.
@@ -58,21 +65,10 @@ class SimpleGame {
   bool isSequence() const;
   bool isA23() const;
 
- protected:
+ private:
+  friend struct detail::EvaluationSteps;
   static constexpr std::size_t kHandSize = 3;
 
-  // The first step of every evaluator: baseCard becomes a copy of the list
-  // and cards the list itself. False (nothing kept) unless it holds three.
-  bool keepCards(std::span<Card*> list);
-  // Makes cards the evaluator's own list, empty, ready for ownPush.
-  void startOwnList();
-  void ownPush(Card* card);
-  // A new record owned by this evaluator, appended to its own list.
-  Card* addSubstitute(CardType type, CardValue value);
-  // cards becomes the very list baseCard is.
-  void useBaseCardAsCards() { cards = baseCard; }
-
- private:
   void copyFrom(const SimpleGame& other);
   std::span<Card*> rebase(std::span<Card*> list, const SimpleGame& other);
   Card* remap(Card* card, const SimpleGame& other);

@@ -6,22 +6,15 @@
 
 #include <span>
 
-#include "rules/InlineList.h"
+#include "rules/EvaluationSteps.h"
 #include "rules/SimpleGame.h"
 
 namespace kalvora::rules {
 
-class WildCardGame : public SimpleGame {
+// Its fields beyond SimpleGame's (wildValues, wildTypes, otherCards,
+// wildCards) come from WildLists.
+class WildCardGame : public SimpleGame, public WildLists {
  public:
-  // Values that are wild (distinct, in the order given).
-  InlineList<CardValue, 16> wildValues;
-  // Suits that are wild (ColorWildCardGame).
-  InlineList<CardType, 8> wildTypes;
-  // The hand's cards that are not wild, ascending.
-  InlineList<Card*, 3> otherCards;
-  // The hand's wild cards, ascending.
-  InlineList<Card*, 3> wildCards;
-
   WildCardGame(std::span<Card*> list, std::span<const CardValue> values);
 
   // Splits cards into otherCards and wildCards by value or by suit.
@@ -43,14 +36,6 @@ class WildCardGame : public SimpleGame {
 
  protected:
   WildCardGame() = default;
-
-  // Steps shared by every wild-card evaluator: keep and sort the list (false
-  // when it does not hold three), then, once the wild set is fixed and the
-  // cards split, substitute, sort, score and restore the order given.
-  bool beginEvaluation(std::span<Card*> list);
-  void finishEvaluation();
-  void addWildValue(CardValue value);
-  void addWildType(CardType type);
 };
 
 // Every card of the hand's lowest value is wild.

@@ -156,7 +156,7 @@ Json Answer(std::string_view line) {
   answer["handTypeName"] = rules::HandTypeName(result->handType);
   answer["point"] = result->point;
   answer["luck"] = ShortestLuck(result->luck);
-  answer["description"] = result->description;
+  answer["description"] = result->description.str();
   answer["cards"] = CardsJson(outcome.game.cards);
   answer["passed"] = CardsJson(outcome.list);
   answer["wild"] = outcome.wild;
@@ -253,7 +253,7 @@ int RunFriendly(int argc, char** argv) {
     line += " -> ";
     line += rules::HandTypeName(result->handType);
     if (result->description != rules::HandTypeDescription(result->handType)) {
-      line += " \"" + result->description + "\"";
+      line += " \"" + result->description.str() + "\"";
     }
     line += ", point " + std::to_string(result->point) + ", luck " + luck;
     const std::string played = JoinCards(outcome.game.cards);
