@@ -1,7 +1,9 @@
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <map>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -306,6 +308,69 @@ TEST(SimpleGameTest, ArrangePutsSubstitutesWhereTheirWildCardsWere) {
     game.ArrageByBaseCard();
     EXPECT_EQ(cards, expected) << c.base << " / " << c.before;
   }
+}
+
+// The rule as written, step by step, to hold the evaluator's version to.
+std::vector<Card*> ArrangeByTheRule(const std::vector<Card*>& base, std::vector<Card*> cards) {
+  for (std::size_t i = 0; i < cards.size() && i < base.size(); ++i) {
+    if (cards[i] == base[i]) continue;
+    auto j = std::find(cards.begin(), cards.end(), base[i]);
+    if (j != cards.end()) {
+      std::swap(cards[i], *j);
+      continue;
+    }
+    auto k = std::find(base.begin(), base.end(), cards[i]);
+    if (k != base.end()) std::swap(cards[static_cast<std::size_t>(k - base.begin())], cards[i]);
+  }
+  return cards;
+}
+
+TEST(SimpleGameTest, ArrangeFollowsTheRuleForEveryMixOfCardsAndSubstitutes) {
+  // Three cards passed in (0 to 2) and three substitutes (3 to 5); every way
+  // of filling cards with three of them, the same record twice included.
+  std::array<Card, 6> records;
+  const std::vector<std::vector<int>> bases = {{0, 1, 2}, {0, 0, 2}, {1, 0, 1}, {2, 2, 2}};
+  int checked = 0;
+  for (const auto& baseIds : bases) {
+    for (int code = 0; code < 216; ++code) {
+      const int ids[3] = {code % 6, code / 6 % 6, code / 36};
+      std::vector<Card*> base;
+      for (int id : baseIds) base.push_back(&records[static_cast<std::size_t>(id)]);
+      std::vector<Card*> cards;
+      for (int id : ids) cards.push_back(&records[static_cast<std::size_t>(id)]);
+      const std::vector<Card*> expected = ArrangeByTheRule(base, cards);
+      SimpleGame game;
+      game.baseCard = base;
+      game.cards = cards;
+      game.ArrageByBaseCard();
+      ASSERT_EQ(cards, expected) << "base " << baseIds[0] << baseIds[1] << baseIds[2] << " cards "
+                                 << ids[0] << ids[1] << ids[2];
+      ++checked;
+    }
+  }
+  EXPECT_EQ(checked, 4 * 216);
+}
+
+TEST(HandTextTest, HoldsShortTextInPlace) {
+  HandText text;
+  EXPECT_TRUE(text.empty());
+  EXPECT_STREQ(text.c_str(), "");
+  text = "Trio of ";
+  text += "10";
+  EXPECT_EQ(text, "Trio of 10");
+  EXPECT_EQ(text.size(), 10u);
+  EXPECT_STREQ(text.c_str(), "Trio of 10");
+  EXPECT_EQ(text.str(), std::string("Trio of 10"));
+  EXPECT_EQ(text, std::string_view("Trio of 10"));
+  EXPECT_EQ(text, HandText("Trio of 10"));
+  EXPECT_NE(text, "Trio of 1");
+  std::ostringstream out;
+  out << text;
+  EXPECT_EQ(out.str(), "Trio of 10");
+  // Longer text is cut at the capacity, still terminated.
+  text = std::string(40, 'x');
+  EXPECT_EQ(text.size(), HandText::kCapacity);
+  EXPECT_EQ(std::string(text.c_str()), std::string(HandText::kCapacity, 'x'));
 }
 
 struct BandCase {
