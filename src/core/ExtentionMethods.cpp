@@ -471,7 +471,7 @@ void ExtentionMethods::Log(std::string_view text) {
 }
 
 void ExtentionMethods::Log(const protocol::Json& json) {
-  Log(protocol::DumpJson(RedactSecrets(json)));
+  Log(protocol::DumpJson(RedactJson(json)));
 }
 
 void ExtentionMethods::InstallLogSink() {
@@ -537,7 +537,7 @@ std::string ExtentionMethods::RedactSecrets(std::string_view text) {
   return out;
 }
 
-protocol::Json ExtentionMethods::RedactSecrets(const protocol::Json& json) {
+protocol::Json ExtentionMethods::RedactJson(const protocol::Json& json) {
   protocol::Json copy = json;
   RedactJsonInPlace(copy);
   return copy;

@@ -109,7 +109,8 @@ class ExtentionMethods {
 
   // Secrets replaced by "***" (see above).
   static std::string RedactSecrets(std::string_view text);
-  static protocol::Json RedactSecrets(const protocol::Json& json);
+  // Values under "...password..." keys, at any depth.
+  static protocol::Json RedactJson(const protocol::Json& json);
 
   // "9:05:03 PM-7" for 21:05:03 and 7 ms.
   static std::string LogTimeStamp(const std::tm& local, int milliseconds);
