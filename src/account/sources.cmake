@@ -1,3 +1,5 @@
 # Sources of src/account, paths relative to src/.
 list(APPEND KALVORA_GAME_SOURCES
+  account/AvatarScene.cpp
+  account/LoginScene.cpp
 )

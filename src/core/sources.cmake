@@ -3,4 +3,7 @@ list(APPEND KALVORA_GAME_SOURCES
   core/GameManager.cpp
   core/ExtentionMethods.cpp
   core/Analytics.cpp
+  core/ConnectionIndicator.cpp
+  core/DeviceServices.cpp
+  core/GeneralFunction.cpp
 )

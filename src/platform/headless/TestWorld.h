@@ -23,6 +23,12 @@ class TestWorld {
   // frame when seconds > 0).
   void Advance(double seconds);
   void Frames(int count);
+  // Real time passes with no frame (the application asleep in the
+  // background): the wall clock jumps, scaled time does not.
+  void Sleep(double seconds) {
+    clock_->Advance(seconds);
+    engine_->time().realtimeSinceStartup += seconds;
+  }
 
   bool LoadScene(const std::string& name) { return engine_->scenes().LoadScene(name); }
   // A root object of the active scene with a component on it.

@@ -36,6 +36,8 @@ class PreferenceStore {
 // Kept in memory only: for tests and for the tool.
 class MemoryPreferenceStore final : public PreferenceStore {
  public:
+  using PreferenceStore::GetInt;
+  using PreferenceStore::GetString;
   bool HasKey(const std::string& key) const override { return values_.count(key) != 0; }
   std::optional<std::string> GetString(const std::string& key) const override {
     auto it = values_.find(key);

@@ -1,0 +1,128 @@
+// The application controller: one persistent object for the whole run. It
+// owns the game socket and its login, routes to the lobby or back to a
+// running table, refreshes the player's details, asks for tables, watches the
+// network, handles going to the background and coming back, the back key,
+// scene changes behind a loading cover, the toast and the confirmation
+// dialog, invitation links, logout, and the server's pushes of balances,
+// invitations and forced logout.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "core/GameSocket.h"
+#include "platform/engine/Component.h"
+#include "platform/engine/ui/Controls.h"
+#include "platform/engine/ui/Graphics.h"
+#include "platform/engine/ui/Media.h"
+#include "protocol/Json.h"
+
+namespace kalvora {
+
+class ConnectionIndicator;
+
+class GeneralFunction : public engine::Component {
+ public:
+  static inline GeneralFunction* intance = nullptr;
+
+  // ---- scene references ----
+  engine::GameObject* loadingView1 = nullptr;
+  engine::GameObject* loadingView2 = nullptr;
+  engine::GameObject* networkError = nullptr;
+  engine::GameObject* maintenanceView = nullptr;
+  engine::Text* maintenanceText = nullptr;
+  engine::CanvasGroup* toastView = nullptr;
+  engine::Text* toastText = nullptr;
+  engine::SpriteRef blankSprite;
+  engine::GameObject* confirmDialog = nullptr;
+  engine::Text* CDMessageLbl = nullptr;
+  engine::Text* CDYesLbl = nullptr;
+  engine::Text* CDNoLbl = nullptr;
+  engine::Button* CDYesBtn = nullptr;
+  engine::Button* CDNoBtn = nullptr;
+  engine::ParticleEffect* touchParticle = nullptr;
+
+  // The game socket; set before Start (the real one, or a test's fake).
+  GameSocket* socketIo = nullptr;
+  std::unique_ptr<GameSocket> ownedSocket;  // when the controller made its own
+
+  float EscTime = -100;
+  engine::SequenceId checkNetworkCo = 0;
+  double pauseTime = 0;
+  float timeSpeed = 10;
+
+  // The web-service connectivity check (the web client plugs in here): a
+  // call that reports success, or failure with its error text.
+  using NetworkCheck = std::function<void(std::function<void(bool ok, const std::string& error)>)>;
+  NetworkCheck networkCheck;
+  // Hands an invitation to the invitation list (fromLink tells where it came
+  // from); the invitations screen plugs in here.
+  std::function<void(const protocol::Json& invitation, bool fromLink)> onInvitation;
+  // Stops any speech; the speech service plugs in here.
+  std::function<void()> stopSpeech;
+  // Signs out of the social providers; the login screen plugs in here.
+  std::function<void(bool facebook, bool google)> socialSignOut;
+
+  // ---- operations ----
+  void StartSocket();
+  void StopSocket();
+  void EmitLogin();
+  void UpdateUserDetail();
+  void EmitRequestGame();
+  void UpdateSatatus(int status);
+  void showToast(const std::string& msg, float time);
+  void ShowConfirmDialoag(const std::string& msg, std::function<void()> onYes,
+                          std::function<void()> onNo, const std::string& yesBtn,
+                          const std::string& noBtn);
+  void LoadSceneWithLoadingScreen(const std::string& sceneName, float delay);
+  void LoadSceneByName(const std::string& sceneName);
+  std::string LoadedSceneName() const;
+  void ResetUserData();
+  void OnCloseBtn();
+  void ExitGame();
+  void GoFast(float fastTime);
+  // A received deep link (section 12).
+  void OnDynamicLink(const std::string& url);
+
+  // ---- engine hooks ----
+  void BindReferences(engine::ReferenceBinder& b) override;
+  void Awake() override;
+  void Start() override;
+  void Update() override;
+  void OnDestroy() override;
+  void OnApplicationPause(bool paused) override;
+
+  // Test access: the toast's last text, whether the dialog is open.
+  std::string lastToast;
+  bool quitRequested = false;
+
+ private:
+  void OnConnect(const protocol::Json& data);
+  void OnLoginAck(const protocol::Json& args);
+  void OnPlayerInfoAck(const protocol::Json& args);
+  bool HandleFailure(const protocol::Json& response);
+  void TakeSpinState(const protocol::Json& content);
+  void OnBalancePush(const protocol::Json& data);
+  void OnUnauthorized(const protocol::Json& data);
+  void OnInviteFriend(const protocol::Json& data);
+  void SetLocalSeatChips();
+  void RefreshLobby();
+  void SetNetworkMarker(bool visible);
+  void ApplyOrientation();
+  void EmitEnveloped(const std::string& event, const protocol::Json& body, const char* logLine);
+  engine::Coroutine NetworkWatch();
+  engine::Coroutine LoadingScreenSequence(std::string sceneName, float delay);
+  engine::Coroutine GoFastSequence(float fastTime);
+  engine::Coroutine InviteFromLinkLater(protocol::Json payload);
+  void SetAudioPaused(bool paused);
+
+  bool markerShown_ = false;
+  int deepLinkSubscription_ = 0;
+  int pointerSubscription_ = 0;
+};
+
+// Picks the invitation fields the invitation list takes from a body.
+protocol::Json InvitationFields(const protocol::Json& body);
+
+}  // namespace kalvora

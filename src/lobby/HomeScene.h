@@ -1,0 +1,37 @@
+// PLACEHOLDER for the lobby scene controller: the real lobby arrives with its
+// own issue. It does what the application controller relies on now: it
+// publishes itself, starts the socket (or refreshes the player) on arrival,
+// and counts the refreshes and popups it is asked for, so routing is real and
+// testable.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/engine/Component.h"
+#include "platform/engine/ui/Graphics.h"
+
+namespace kalvora {
+
+class HomeScene : public engine::Component {
+ public:
+  static inline HomeScene* intance = nullptr;
+
+  engine::Text* statusText = nullptr;  // optional: shows name and balance
+
+  int updateGuiCount = 0;
+  int videoRewardRefreshCount = 0;
+  int ratingPromptCount = 0;
+  int rewardAdsPopupCount = 0;
+
+  void UpdateGUI();
+  void RefreshVideoReward() { ++videoRewardRefreshCount; }
+  void ShowRatingPrompt() { ++ratingPromptCount; }
+  void ShowRewardAdsPopup() { ++rewardAdsPopupCount; }
+
+  void BindReferences(engine::ReferenceBinder& b) override;
+  void Awake() override;
+  void Start() override;
+  void OnDestroy() override;
+};
+
+}  // namespace kalvora
