@@ -1,13 +1,18 @@
-// The card's wire form, {"Type": 4, "Value": 14}, for code that already links
-// nlohmann_json (the rules library itself does not). Header-only on purpose.
+// JSON forms for code that already links nlohmann_json (the rules library
+// itself does not; header-only on purpose): the card's wire form
+// {"Type": 4, "Value": 14}, and an evaluator written out field by field as
+// the practice routines log it.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
 #include "rules/Card.h"
+#include "rules/HandDetail.h"
+#include "rules/SimpleGame.h"
 
 namespace kalvora::rules {
 
@@ -65,6 +70,30 @@ bool CardFromJson(const Json& json, Card& out, std::string& error) {
   }
   out = Card(static_cast<CardType>(type), static_cast<CardValue>(value));
   return true;
+}
+
+template <class Json = nlohmann::ordered_json>
+Json HandDetailToJson(const HandDetail& detail) {
+  Json json = Json::object();
+  json["point"] = detail.point;
+  json["handType"] = static_cast<std::int32_t>(detail.handType);
+  json["description"] = detail.description.str();
+  json["luck"] = detail.luck;
+  return json;
+}
+
+// {"result": {...} or null, "cards": [...], "baseCard": [...]}.
+template <class Json = nlohmann::ordered_json>
+Json EvaluatorToJson(const SimpleGame& game) {
+  Json json = Json::object();
+  json["result"] = game.result ? HandDetailToJson<Json>(*game.result) : Json();
+  Json cards = Json::array();
+  for (const Card* card : game.cards) cards.push_back(CardToJson<Json>(*card));
+  json["cards"] = std::move(cards);
+  Json base = Json::array();
+  for (const Card* card : game.baseCard) base.push_back(CardToJson<Json>(*card));
+  json["baseCard"] = std::move(base);
+  return json;
 }
 
 }  // namespace kalvora::rules

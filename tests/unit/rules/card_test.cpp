@@ -1,3 +1,4 @@
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -6,6 +7,7 @@
 
 #include "rules/Card.h"
 #include "rules/CardJson.h"
+#include "rules/GameRules.h"
 
 namespace kalvora::rules {
 namespace {
@@ -148,6 +150,27 @@ TEST(CardJsonTest, RoundTripsEveryCard) {
       EXPECT_EQ(back, card);
     }
   }
+}
+
+TEST(CardJsonTest, EvaluatorAsJson) {
+  Card a(CardType::Spade, CardValue::Ten);
+  Card b(CardType::Heart, CardValue::Queen);
+  Card c(CardType::Club, CardValue::Seven);
+  std::array<Card*, 3> list = {&a, &b, &c};
+  const SimpleGame game = GetResult(list, Variation::AK47, nullptr);
+  const Json json = EvaluatorToJson(game);
+  EXPECT_EQ(json["result"]["point"], 11684);
+  EXPECT_EQ(json["result"]["handType"], 3);
+  EXPECT_EQ(json["result"]["description"], "Sequence");
+  EXPECT_NEAR(json["result"]["luck"].get<double>(), 0.859467, 1e-5);
+  EXPECT_EQ(json["cards"].dump(),
+            R"([{"Type":4,"Value":10},{"Type":3,"Value":12},{"Type":3,"Value":11}])");
+  EXPECT_EQ(json["baseCard"].dump(),
+            R"([{"Type":4,"Value":10},{"Type":3,"Value":12},{"Type":1,"Value":7}])");
+
+  std::array<Card*, 2> two = {&a, &b};
+  const Json none = EvaluatorToJson(SimpleGame(two));
+  EXPECT_EQ(none.dump(), R"({"result":null,"cards":[],"baseCard":[]})");
 }
 
 }  // namespace
