@@ -1,0 +1,88 @@
+// Event handlers by event name, run in the order they were added.
+//
+// Identity. Off() must remove "that handler": a std::function cannot be
+// compared, so every handler gets an identity when it is added. Add()
+// returns a HandlerId that removes exactly that entry. A handler made from an
+// object and one of its methods also carries a HandlerKey (the object's
+// address and the method's bytes), so the same object and method remove it
+// again without keeping the id; adding the same pair twice gives two entries,
+// and one removal drops the earlier one.
+//
+// Threads. Every call may be made from any thread (the "error" handlers run
+// on the socket's I/O thread while the main thread adds and removes others).
+// Dispatch() runs a snapshot of the list: a handler added during a dispatch
+// runs from the next one on, and a handler removed during a dispatch (by an
+// earlier handler, or on another thread) is skipped if it has not run yet.
+// A handler that throws is logged and the others still run.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "protocol/Json.h"
+
+namespace kalvora::protocol::socketio {
+
+using Handler = std::function<void(const Json& data)>;
+using HandlerId = std::uint64_t;
+
+struct HandlerKey {
+  const void* object = nullptr;
+  std::string method;  // the bytes of the member-function pointer
+  bool empty() const { return object == nullptr; }
+  bool operator==(const HandlerKey&) const = default;
+
+  template <class T, class M>
+  static HandlerKey Of(const T* object, M method) {
+    HandlerKey key;
+    key.object = object;
+    key.method.assign(reinterpret_cast<const char*>(&method), sizeof(method));
+    return key;
+  }
+};
+
+class EventHandlers {
+ public:
+  // `alive`, when given, is asked before each run; once it says false the
+  // handler is dropped without running.
+  HandlerId Add(std::string_view event, Handler handler, HandlerKey key = {},
+                std::function<bool()> alive = {});
+  // Drops every handler of the event, then adds this one.
+  HandlerId Replace(std::string_view event, Handler handler, HandlerKey key = {},
+                    std::function<bool()> alive = {});
+  bool Remove(std::string_view event, HandlerId id);
+  bool Remove(std::string_view event, const HandlerKey& key);
+  void Clear();
+
+  // Runs the event's handlers; returns how many ran.
+  std::size_t Dispatch(std::string_view event, const Json& data);
+  std::size_t Count(std::string_view event) const;
+
+  void SetLogPrefix(std::string prefix) { logPrefix_ = std::move(prefix); }
+
+ private:
+  struct Entry {
+    HandlerId id = 0;
+    HandlerKey key;
+    Handler fn;
+    std::function<bool()> alive;
+    bool removed = false;  // guarded by mutex_
+  };
+  using List = std::vector<std::shared_ptr<Entry>>;
+
+  HandlerId AddLocked(List& list, Handler handler, HandlerKey key, std::function<bool()> alive);
+  static void MarkRemoved(List& list);
+
+  mutable std::mutex mutex_;
+  std::unordered_map<std::string, List> byEvent_;
+  HandlerId nextId_ = 1;
+  std::string logPrefix_ = "Socket";
+};
+
+}  // namespace kalvora::protocol::socketio

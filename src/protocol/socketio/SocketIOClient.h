@@ -1,0 +1,139 @@
+// A socket.io client on its own I/O thread: Engine.IO 4 and Socket.IO 5 on
+// the default namespace over a direct WebSocket (ws:// or wss://), knowing
+// nothing of the engine, so the tool, the benchmarks and the game component
+// share it.
+//
+// Threads. One I/O thread runs every network operation on one strand; the
+// WebSocket, the outgoing queue, the acknowledgement ids and the timers live
+// there alone. Emit(), Connect(), Close() and CloseLink() may be called from
+// any thread: each posts its work to the strand, so frames never interleave.
+// What arrives (events, acknowledgements, the link coming up or going down)
+// is queued by the I/O thread, in arrival order, and handed out by Poll() or
+// PollFor() on the thread that consumes it. The arrival callback runs on the
+// I/O thread whenever the queue stops being empty, so a sleeping consumer can
+// be woken; the error callback runs on the I/O thread when the link fails.
+//
+// The link. Connect() opens it and keeps it open: when it drops, it is
+// reopened after a back-off (ReconnectBackoff: the first retry after
+// reconnectDelay, then doubling to reconnectDelayMax). One attempt is made at
+// a time. The back-off starts over once a link has stayed up for stableLink,
+// so a server that drops every link at once is not hammered either. The link
+// counts as up from the server's reply to CONNECT (its "sid"), and is dead
+// when no Engine.IO ping has come within the server's pingInterval +
+// pingTimeout (checked on a steady clock, also before every write), when a
+// WebSocket ping frame (sent at connect and every pingInterval of these
+// options, for the round trip) gets no pong within pingTimeout, or when an
+// attempt does not reach CONNECT within connectTimeout.
+//
+// Emits made while the link is down are kept (up to maxBufferedEmits) and
+// sent in order once it is up, as the reference client does. A frame larger
+// than the server's maxPayload is refused here, logged, and never sent: the
+// server would drop the whole link for it. Binary packets from the server are
+// refused with their attachments, logged, and the stream goes on.
+//
+// TLS verifies the certificate chain (the system's trust store plus caFile,
+// when given) and the host name or IP address, and sends SNI for host names.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "protocol/Json.h"
+
+namespace kalvora::protocol::socketio {
+
+struct ClientOptions {
+  std::string url;
+  // PEM file of extra certificate authorities to trust (test servers).
+  std::string caFile;
+  std::chrono::milliseconds reconnectDelay{5};
+  std::chrono::milliseconds reconnectDelayMax{5000};
+  double reconnectJitter = 0.25;
+  std::chrono::milliseconds stableLink{1000};
+  // The WebSocket ping frames that measure the round trip.
+  std::chrono::milliseconds pingInterval{25000};
+  std::chrono::milliseconds pingTimeout{60000};
+  std::chrono::milliseconds connectTimeout{10000};
+  // Longest message accepted from the server (voice payloads are ~213 KB).
+  std::size_t maxIncomingMessage = std::size_t{16} << 20;
+  std::size_t maxBufferedEmits = 10000;
+  // Queue a Rtt happening for every pong (the tool prints them).
+  bool reportRtt = false;
+  std::string logPrefix = "Socket";
+};
+
+enum class HappeningKind { Connected, Disconnected, Event, Ack, Rtt };
+
+struct Happening {
+  HappeningKind kind = HappeningKind::Event;
+  std::string name;          // the event's name; the Socket.IO sid for Connected
+  Json args;                 // the arguments of an event or acknowledgement (array)
+  std::uint64_t ticket = 0;  // Ack: the ticket EmitWithAck returned
+  double rttMs = 0;          // Rtt
+};
+
+class SocketIOClient {
+ public:
+  using Ticket = std::uint64_t;
+  using ArrivalCallback = std::function<void()>;
+  using ErrorCallback = std::function<void(const std::string& reason)>;
+
+  explicit SocketIOClient(ClientOptions options, ArrivalCallback arrival = {},
+                          ErrorCallback error = {});
+  // Closes the link (politely when it is up, bounded to a fraction of a
+  // second) and joins the I/O thread.
+  ~SocketIOClient();
+  SocketIOClient(const SocketIOClient&) = delete;
+  SocketIOClient& operator=(const SocketIOClient&) = delete;
+
+  // Opens the link and holds it open from now on.
+  void Connect();
+  // Closes it for good: no reconnect; buffered emits are dropped.
+  void Close();
+  // Drops the current link as if it had failed, without raising an error;
+  // the client reconnects at once.
+  void CloseLink();
+
+  bool IsConnected() const;
+  // The Socket.IO sid of the current link (the server's socket.id), empty
+  // while down.
+  std::string sid() const;
+  // Round trip of the last WebSocket ping, in milliseconds; 0 before any.
+  double lastPingMs() const;
+  void ResetPingTime();
+  // The server's maxPayload from the last open packet; 0 before any.
+  std::int64_t maxPayload() const;
+  const ClientOptions& options() const { return options_; }
+
+  // Sends ["event", data]. False when it is refused here: a reserved event
+  // name, or a frame known to exceed the server's maxPayload (logged).
+  bool Emit(std::string_view event, const Json& data);
+  // The same, asking for an acknowledgement; its Happening carries the
+  // ticket returned. None when refused.
+  std::optional<Ticket> EmitWithAck(std::string_view event, const Json& data);
+  // The acknowledgement of this ticket is no longer wanted (frees its id).
+  void ForgetAck(Ticket ticket);
+
+  // Appends everything queued so far, in arrival order; never blocks.
+  void Poll(std::vector<Happening>& out);
+  // The same, first waiting up to `timeout` for something to arrive.
+  // True when something was appended.
+  bool PollFor(std::vector<Happening>& out, std::chrono::milliseconds timeout);
+
+  // Test hook: where the search for the next free acknowledgement id starts.
+  void SetNextAckIdForTest(std::uint32_t next);
+
+  class Impl;  // the I/O side, private to the implementation file
+
+ private:
+  ClientOptions options_;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace kalvora::protocol::socketio

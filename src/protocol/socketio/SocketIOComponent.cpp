@@ -1,0 +1,212 @@
+#include "protocol/socketio/SocketIOComponent.h"
+
+#include <algorithm>
+#include <chrono>
+#include <exception>
+
+#include "platform/engine/Engine.h"
+#include "platform/services/Log.h"
+#include "protocol/SharedSettings.h"
+
+namespace kalvora::protocol {
+
+namespace {
+
+constexpr std::string_view kLog = "Socket";
+
+std::chrono::milliseconds Millis(double ms, double floor) {
+  return std::chrono::milliseconds(static_cast<long long>(std::max(ms, floor)));
+}
+
+bool IsLocalEvent(std::string_view name) {
+  return name == "connect" || name == "disconnect" || name == "error";
+}
+
+}  // namespace
+
+SocketIOComponent::SocketIOComponent() {
+  handlers_.SetLogPrefix(std::string(kLog));
+}
+
+SocketIOComponent::~SocketIOComponent() = default;
+
+void SocketIOComponent::Awake() {
+  if (const auto* settings = CurrentSharedSettings()) {
+    const auto& server = settings->game.CurrentServer();
+    if (!server.SocketServerURL.empty()) url = server.SocketServerURL;
+  }
+}
+
+void SocketIOComponent::Start() {
+  if (autoConnect) Connect();
+}
+
+void SocketIOComponent::Configure(const nlohmann::json& p) {
+  if (!p.is_object()) return;
+  auto text = [&](const char* key, std::string& out) {
+    if (auto it = p.find(key); it != p.end() && it->is_string()) out = it->get<std::string>();
+  };
+  auto number = [&](const char* key, double& out) {
+    if (auto it = p.find(key); it != p.end() && it->is_number()) out = it->get<double>();
+  };
+  text("url", url);
+  text("caFile", caFile);
+  if (auto it = p.find("autoConnect"); it != p.end() && it->is_boolean())
+    autoConnect = it->get<bool>();
+  number("reconnectDelay", reconnectDelay);
+  number("ackExpirationTime", ackExpirationTime);
+  number("pingInterval", pingInterval);
+  number("pingTimeout", pingTimeout);
+}
+
+socketio::ClientOptions SocketIOComponent::MakeOptions() const {
+  socketio::ClientOptions o;
+  o.url = url;
+  o.caFile = caFile;
+  o.reconnectDelay = Millis(reconnectDelay, 1);
+  // Pings faster than this would only load the link.
+  o.pingInterval = Millis(pingInterval * 1000, 10);
+  o.pingTimeout = Millis(pingTimeout * 1000, 10);
+  o.logPrefix = std::string(kLog);
+  return o;
+}
+
+void SocketIOComponent::Connect() {
+  if (!client_) {
+    engine::Engine* eng = &engine();
+    client_ = std::make_unique<socketio::SocketIOClient>(
+        MakeOptions(),
+        // I/O thread: something was queued; let the loop run a frame.
+        [eng] { eng->Wake(); },
+        // I/O thread: the link failed.
+        [this](const std::string&) { handlers_.Dispatch("error", Json()); });
+  }
+  client_->Connect();
+}
+
+void SocketIOComponent::Close() {
+  if (client_) client_->Close();
+  acks_.Clear();
+}
+
+void SocketIOComponent::CloseLink() {
+  if (client_) client_->CloseLink();
+}
+
+bool SocketIOComponent::IsConnected() const {
+  return client_ && client_->IsConnected();
+}
+
+double SocketIOComponent::pingTime() const {
+  return client_ ? client_->lastPingMs() : 0;
+}
+
+void SocketIOComponent::ResetPingTime() {
+  if (client_) client_->ResetPingTime();
+}
+
+SocketIOComponent::HandlerId SocketIOComponent::On(std::string_view event, Handler handler) {
+  return handlers_.Add(event, std::move(handler));
+}
+
+SocketIOComponent::HandlerId SocketIOComponent::OnReplace(std::string_view event, Handler handler) {
+  return handlers_.Replace(event, std::move(handler));
+}
+
+bool SocketIOComponent::Off(std::string_view event, HandlerId id) {
+  return handlers_.Remove(event, id);
+}
+
+void SocketIOComponent::AllOff() {
+  handlers_.Clear();
+}
+
+bool SocketIOComponent::Emit(std::string_view event, const Json& data) {
+  if (!client_) {
+    platform::Log(kLog, "emit of " + std::string(event) + " dropped: the socket was never opened");
+    return false;
+  }
+  return client_->Emit(event, data);
+}
+
+bool SocketIOComponent::Emit(std::string_view event, const Json& data, AckHandler ack) {
+  if (!client_) {
+    platform::Log(kLog, "emit of " + std::string(event) + " dropped: the socket was never opened");
+    return false;
+  }
+  auto ticket = client_->EmitWithAck(event, data);
+  if (!ticket) return false;
+  acks_.Add(*ticket, std::string(event), engine().time().realtimeSinceStartup, std::move(ack));
+  return true;
+}
+
+void SocketIOComponent::Deliver(socketio::Happening& h) {
+  using socketio::HappeningKind;
+  switch (h.kind) {
+    case HappeningKind::Connected: {
+      sid_ = h.name;
+      Json data = Json::object();
+      data["sid"] = sid_;
+      handlers_.Dispatch("connect", data);
+      return;
+    }
+    case HappeningKind::Disconnected:
+      sid_.clear();
+      handlers_.Dispatch("disconnect", Json());
+      return;
+    case HappeningKind::Event:
+      if (IsLocalEvent(h.name)) {
+        platform::Log(kLog,
+                      "server event \"" + h.name + "\" dropped: the name is the client's own");
+        return;
+      }
+      handlers_.Dispatch(h.name, h.args.empty() ? Json() : h.args.front());
+      return;
+    case HappeningKind::Ack: {
+      auto entry = acks_.Take(h.ticket);
+      if (!entry) return;  // expired, or the socket was closed since
+      if (!entry->handler) return;
+      try {
+        entry->handler(h.args);
+      } catch (const std::exception& e) {
+        platform::Log(kLog, "acknowledgement handler of " + entry->event + " failed: " + e.what());
+      } catch (...) {
+        platform::Log(kLog, "acknowledgement handler of " + entry->event + " failed");
+      }
+      return;
+    }
+    case HappeningKind::Rtt:
+      return;
+  }
+}
+
+void SocketIOComponent::Update() {
+  if (!client_) return;
+  inbox_.clear();
+  client_->Poll(inbox_);
+  for (auto& h : inbox_) {
+    Deliver(h);
+    // A handler may have destroyed this component (a scene change).
+    if (destroyed() || !client_) break;
+  }
+  inbox_.clear();
+  if (!client_) return;
+  if (auto expired = acks_.ExpireOne(engine().time().realtimeSinceStartup, ackExpirationTime)) {
+    client_->ForgetAck(*expired);
+    platform::Log(kLog, "an acknowledgement was not answered within " +
+                            std::to_string(static_cast<long long>(ackExpirationTime)) +
+                            " s; dropped");
+  }
+}
+
+void SocketIOComponent::OnApplicationQuit() {
+  Close();
+}
+
+void SocketIOComponent::OnDestroy() {
+  // Joins the I/O thread after a polite close; nothing of it runs after this.
+  client_.reset();
+  acks_.Clear();
+}
+
+}  // namespace kalvora::protocol
