@@ -783,7 +783,9 @@ class Table {
         if (!afford(amount)) return { code: 402, message: 'Low Chips!' };
         this.stake(seat, 3, amount);
         this.accepted(seat);
-        this.statusChange(seat, 7, amount, seat);
+        // The requester's own client needs the echo too: it prepares the
+        // comparison of the two hands from it.
+        this.statusChange(seat, 7, amount);
         if (this.potLimitReached()) {
           this.showdown(this.playing(), null);
           return null;

@@ -13,7 +13,8 @@ const v = require('./validate');
 const { avatarPng, sizeFor, checkPng } = require('./pictures');
 const { dayNumber } = require('./accounts');
 
-const MAX_BODY = 16 * 1024 * 1024;
+const MAX_BODY = 6 * 1024 * 1024; // a profile picture, enciphered and form-encoded
+const MAX_LOG_BODY = 16 * 1024 * 1024;
 const MAX_LOG_BYTES = 8 * 1024 * 1024;
 const LOGS_PER_USER = 20;
 
@@ -109,12 +110,13 @@ class WebApi {
       return this.answer(res, 401, fail(401, 'Invalid API key'));
     }
     const chunks = [];
+    const limit = route === 'SendLog' ? MAX_LOG_BODY : MAX_BODY;
     let size = 0;
     let aborted = false;
     req.on('data', (c) => {
       if (aborted) return;
       size += c.length;
-      if (size > MAX_BODY) {
+      if (size > limit) {
         aborted = true;
         this.answer(res, 413, fail(413, 'Request too large'));
         req.destroy();
@@ -364,7 +366,7 @@ class WebApi {
     const u = this.user(b);
     if (!u) return fail(404, 'User not found');
     const name = v.text(b, 'FileName', 300);
-    const data = v.text(b, 'Data', MAX_BODY);
+    const data = v.text(b, 'Data', MAX_LOG_BODY);
     if (name === null || data === null || !/^[A-Za-z0-9+/\r\n]*={0,2}$/.test(data)) return fail(400, 'Bad log upload');
     const bytes = Buffer.from(data, 'base64');
     if (bytes.length > MAX_LOG_BYTES) return fail(413, 'Log file too large');

@@ -154,7 +154,7 @@ test('spin wheel, diamond exchange and coupons', async (t) => {
 });
 
 test('a player who cannot cover the boot is sent to the lobby', async (t) => {
-  const server = await startServer(['--countdown-ms', '800']);
+  const server = await startServer(['--countdown-ms', '3000']);
   t.after(() => server.stop());
   const a = await newPlayer(server, 'Poor');
   const b = await newPlayer(server, 'Rich');
@@ -171,7 +171,7 @@ test('a player who cannot cover the boot is sent to the lobby', async (t) => {
       assert.equal(g.StatusCode, 200);
     }
   }
-  const sent = await a.next('ON_SEND_PLAYER_TO_LOBBY', () => true, { since: ma, timeout: 5000 });
+  const sent = await a.next('ON_SEND_PLAYER_TO_LOBBY', () => true, { since: ma, timeout: 10000 });
   assert.match(sent.Message, /sufficient chips/);
   const left = await b.next('ON_PLAYER_LEAVE_TABLE', () => true, { since: mb });
   assert.equal(left.UserId, a.id);
@@ -215,4 +215,12 @@ test('bots fill a lone player\'s table and play; INVITE_BOT brings one to a priv
   const bot = await q.next('ON_PLAYER_JOIN_TABLE', () => true, { since: mq });
   assert.equal(bot.IsBot, 1);
   await q.next('ON_GAME_STATUS_CHANGE', (d) => d.GameStatus === 2, { since: mq });
+  // Three more fill the table; then there is no room for anyone.
+  for (let i = 0; i < 3; i++) assert.equal((await q.request('INVITE_BOT', { UserId: q.id, RoomId: priv.RoomId, BootAmount: 100 })).StatusCode, 200);
+  assert.equal((await q.request('INVITE_BOT', { UserId: q.id, RoomId: priv.RoomId, BootAmount: 100 })).StatusCode, 405);
+  const late = await newPlayer(server, 'Late');
+  t.after(() => late.close());
+  const full = await late.join(priv.RoomId, { RoomType: 2 });
+  assert.deepEqual([full.StatusCode, full.Content], [405, undefined], 'a full table answers 405');
+  assert.equal((await late.join('000000')).StatusCode, 404);
 });

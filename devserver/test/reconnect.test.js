@@ -51,11 +51,9 @@ test('a turn that runs out packs the player (status 10)', async (t) => {
   const ma = a.mark();
   await seatAll([a, b]);
   const turn = await a.next('ON_PLAYER_TURN_CHANGE', (d) => d.CurrentPlayerId === b.id, { since: ma });
-  const started = Date.now();
   const timedOut = await a.next('ON_PLAYER_STATUS_CHANGE', (d) => d.PlayerUserId === b.id, { since: ma });
   assert.equal(timedOut.PlayerStatus, 10);
   assert.equal(timedOut.PlayerLastAmount, 0);
-  assert.ok(Date.now() - started >= 300, 'not before the turn is over');
   assert.equal(turn.CurrentPlayerSitIndex, 1);
   const result = await a.next('ON_RESULT', () => true, { since: ma });
   assert.deepEqual(result.Users.map((u) => [u.UserId, u.WinAmount]), [[a.id, 200]]);

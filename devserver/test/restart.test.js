@@ -4,7 +4,7 @@
 
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { startServer, newPlayer, seatAll, web, tempDir, sleep, Player } = require('../testing/helpers');
+const { startServer, newPlayer, seatAll, web, tempDir, waitFor, stateOnDisk, Player } = require('../testing/helpers');
 
 async function silverOf(server, userId) {
   const r = await web(server, 'Login', { LoginType: 1, UserId: userId });
@@ -31,7 +31,11 @@ test('a kill mid-round keeps the accounts and hands the stakes back', async () =
     await a.next('ON_PLAYER_TURN_CHANGE', (d) => d.CurrentPlayerId === a.id, { since: ma });
     const during = await silverOf(first, b.id);
     assert.equal(during.Silver, 1005000 - 200, 'boot and blind taken');
-    await sleep(150); // let the state reach the disk
+    // The round's stakes have reached the disk: the kill comes mid-round.
+    await waitFor(() => {
+      const open = stateOnDisk(first).openRounds[roomId];
+      return open && open.stakes[b.id] === 200 && open.stakes[a.id] === 100;
+    }, 'the stakes on disk');
   } finally {
     if (a) a.close();
     if (b) b.close();

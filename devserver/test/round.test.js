@@ -96,6 +96,8 @@ test('three players play a round through blind, chaal, side show and show', asyn
   a.status(roomId, 0, 7, 200);
   const asked = await c.next('ON_PLAYER_STATUS_CHANGE', (d) => d.PlayerUserId === a.id && d.PlayerStatus === 7, { since: cm });
   assert.equal(asked.PlayerLastAmount, 200);
+  // The requester hears it too: his client prepares the comparison from it.
+  await a.next('ON_PLAYER_STATUS_CHANGE', (d) => d.PlayerUserId === a.id && d.PlayerStatus === 7, { since: am });
   c.emit('SIDESHOW_RESPONSE', { UserId: c.id, SitIndex: 2, RoomId: roomId, CurrencyType: 0, RoomType: 0, VariationType: 0, JokerValue: 0, JokerType: 0, Status: 8, LastAmount: 200, SideShowUserId: a.id, SideShowSitIndex: 0 });
   const accepted = await b.next('ON_PLAYER_STATUS_CHANGE', (d) => d.PlayerUserId === c.id && d.PlayerStatus === 8, { since: bm });
   assert.equal(accepted.PlayerLastAmount, 200);
@@ -194,4 +196,67 @@ test('login, player info and the table snapshot carry every field', async (t) =>
   assert.equal(join.Content.GameStatus, 0, 'one player waits');
   const again = await a.login();
   assert.equal(again.Content.RoomId, req.RoomId, 'a seated player is sent back to his table');
+});
+
+test('four blinds at most, and a pot at 1,024 boots forces the show', async (t) => {
+  const server = await startServer();
+  t.after(() => server.stop());
+  const a = await newPlayer(server, 'Hari');
+  const b = await newPlayer(server, 'Hema');
+  t.after(() => [a, b].forEach((p) => p.close()));
+  const marks = [a.mark(), b.mark()];
+  const { roomId } = await seatAll([a, b]);
+  const sit = { [a.id]: 0, [b.id]: 1 };
+  let turnOf = b;
+  let m = [a.mark(), b.mark()];
+  await b.next('ON_PLAYER_TURN_CHANGE', (d) => d.CurrentPlayerId === b.id, { since: marks[1] });
+  const move = async (p, status, amount) => {
+    const other = p === a ? b : a;
+    m = [a.mark(), b.mark()];
+    p.status(roomId, sit[p.id], status, amount);
+    if (status !== 4) {
+      turnOf = other;
+      return other.next('ON_PLAYER_TURN_CHANGE', (d) => d.LastPlayerId === p.id, { since: m[other === a ? 0 : 1] });
+    }
+    return null;
+  };
+  // Four blinds each; the fifth is refused until the cards are seen.
+  for (let i = 0; i < 4; i++) {
+    await move(b, 5, 100);
+    await move(a, 5, 100);
+  }
+  assert.equal(turnOf, b);
+  const fifth = await b.statusAck(roomId, 1, 5, 100);
+  assert.equal(fifth.StatusCode, 400);
+  assert.match(fifth.Message, /[Ff]our blinds/);
+  // Seen raises double the stake up to 128 boots; then chaal at the limit until the pot is full.
+  await move(b, 4, 0);
+  let stake = 200;
+  let pot = 200 + 8 * 100;
+  let p = b;
+  const seen = new Set([b]);
+  while (pot < 1024 * 100) {
+    if (!seen.has(p)) {
+      await move(p, 4, 0);
+      seen.add(p);
+    }
+    const amount = stake < 128 * 100 ? 2 * stake : stake;
+    pot += amount;
+    const before = [a.mark(), b.mark()];
+    if (pot >= 1024 * 100) {
+      p.status(roomId, sit[p.id], 3, amount);
+      const other = p === a ? b : a;
+      const st = await other.next('ON_PLAYER_STATUS_CHANGE', (d) => d.PlayerUserId === p.id && d.PlayerStatus === 3, { since: before[other === a ? 0 : 1] });
+      assert.equal(st.PlayerLastAmount, amount);
+      const shown = await a.next('ON_SHOW_PLAYER_CARD', () => true, { since: before[0] });
+      assert.equal(shown.Users.length, 2);
+      const result = await a.next('ON_RESULT', () => true, { since: before[0] });
+      assert.equal(result.Users.reduce((s, u) => s + u.WinAmount, 0), pot);
+      break;
+    }
+    await move(p, 3, amount);
+    stake = amount;
+    p = p === a ? b : a;
+  }
+  assert.ok(pot >= 102400);
 });

@@ -4,9 +4,7 @@
 
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const fs = require('node:fs');
-const path = require('node:path');
-const { startServer, newPlayer, seatAll, assertFields, sleep } = require('../testing/helpers');
+const { startServer, newPlayer, seatAll, assertFields, sleep, waitFor, stateOnDisk } = require('../testing/helpers');
 
 test('chat, gifts, dealer, tips, voice and reports at a table', async (t) => {
   // A long countdown keeps the round from starting while we look around.
@@ -104,8 +102,10 @@ test('chat, gifts, dealer, tips, voice and reports at a table', async (t) => {
   assert.equal(rep.StatusCode, 200);
   assert.equal(typeof rep.Message, 'string');
   assert.equal((await a.request('REPORT_USER', { UserId: a.id, RoomId: roomId, Reason: 'x', ReportUserId: a.id })).StatusCode, 400);
-  await sleep(150);
-  const state = JSON.parse(fs.readFileSync(path.join(server.dataDir, 'state.json'), 'utf8'));
+  const state = await waitFor(() => {
+    const s = stateOnDisk(server);
+    return s.reports.length > 0 && s;
+  }, 'the report on disk');
   assert.deepEqual(state.reports.map((r) => [r.by, r.user, r.reason]), [[a.id, b.id, 'rude']]);
 
   // Leaving: the others are told.

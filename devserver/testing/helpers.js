@@ -262,4 +262,25 @@ function assertFields(assert, obj, spec, where) {
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-module.exports = { startServer, web, signUp, Player, newPlayer, seatAll, assertFields, sleep, tempDir, SETTINGS, TOOL, FAST };
+// Polls until `fn` returns a true value (or throws on time-out).
+async function waitFor(fn, what, timeout = 5000) {
+  const end = Date.now() + timeout;
+  for (;;) {
+    let v = null;
+    try {
+      v = fn();
+    } catch {
+      v = null;
+    }
+    if (v) return v;
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
+    await sleep(20);
+  }
+}
+
+// The server's state file as it is on disk now.
+function stateOnDisk(server) {
+  return JSON.parse(fs.readFileSync(path.join(server.dataDir, 'state.json'), 'utf8'));
+}
+
+module.exports = { startServer, web, signUp, Player, newPlayer, seatAll, assertFields, sleep, waitFor, stateOnDisk, tempDir, SETTINGS, TOOL, FAST };
