@@ -346,7 +346,10 @@ std::string FixedText(float value, int decimals) {
   const std::size_t whole = digits.size() - static_cast<std::size_t>(decimals);
   std::string out = negative ? "-" : "";
   out += GroupDigits(std::string_view(digits).substr(0, whole));
-  if (decimals > 0) out += "." + digits.substr(whole);
+  if (decimals > 0) {
+    out += '.';
+    out.append(digits, whole);
+  }
   return out;
 }
 
@@ -544,14 +547,19 @@ protocol::Json ExtentionMethods::RedactJson(const protocol::Json& json) {
 }
 
 std::string ExtentionMethods::LogTimeStamp(const std::tm& local, int milliseconds) {
-  return ClockText(local) + "-" + std::to_string(milliseconds);
+  std::string stamp = ClockText(local);
+  stamp += '-';
+  stamp += std::to_string(milliseconds);
+  return stamp;
 }
 
 std::string ExtentionMethods::LogEntry(Clock::time_point when, std::string_view text) {
   std::time_t seconds = 0;
   int milliseconds = 0;
   SplitTime(when, seconds, milliseconds);
-  std::string entry = "\n" + LogTimeStamp(LocalTime(seconds), milliseconds) + " \n";
+  std::string entry(1, '\n');
+  entry += LogTimeStamp(LocalTime(seconds), milliseconds);
+  entry += " \n";
   entry += text;
   return entry;
 }
@@ -575,7 +583,10 @@ std::string ExtentionMethods::FormatAmount(std::int64_t amount) {
   const bool negative = amount < 0;
   const std::uint64_t magnitude =
       negative ? 0 - static_cast<std::uint64_t>(amount) : static_cast<std::uint64_t>(amount);
-  return (negative ? "-" : "") + GroupDigits(std::to_string(magnitude));
+  std::string text;
+  if (negative) text += '-';
+  text += GroupDigits(std::to_string(magnitude));
+  return text;
 }
 
 std::string ExtentionMethods::AmountText(std::int64_t amount) {

@@ -315,7 +315,7 @@ void GameManager::ResetForTests() {
   RoomJoker.reset();
   isDealing = false;
   goToInvitation = false;
-  goToInvitationRoomId = "f";
+  goToInvitationRoomId.assign(1, 'f');
 }
 
 }  // namespace kalvora
