@@ -172,26 +172,35 @@ void EvaluationSteps::Wild(SimpleGame& game, WildLists& lists, std::span<Card*> 
   game.ArrageByBaseCard();
 }
 
-void EvaluationSteps::AddWildValue(WildLists& lists, CardValue value) {
-  const auto i = static_cast<std::int32_t>(value);
+namespace {
+
+// Adds a wild value or suit once; the bit mask answers for those that fit.
+template <class T, std::size_t N>
+void AddWild(InlineList<T, N>& list, std::uint32_t& bits, T item) {
+  const auto i = static_cast<std::int32_t>(item);
   if (FitsMask(i)) {
-    if ((lists.wildValueBits_ >> i) & 1u) return;
-    lists.wildValueBits_ |= 1u << i;
-  } else if (lists.wildValues.contains(value)) {
+    if ((bits >> i) & 1u) return;
+    bits |= 1u << i;
+  } else if (list.contains(item)) {
     return;
   }
-  lists.wildValues.push_back(value);
+  list.push_back(item);
+}
+
+template <class T, std::size_t N>
+bool IsWild(const InlineList<T, N>& list, std::uint32_t bits, T item) {
+  const auto i = static_cast<std::int32_t>(item);
+  return FitsMask(i) ? ((bits >> i) & 1u) != 0 : list.contains(item);
+}
+
+}  // namespace
+
+void EvaluationSteps::AddWildValue(WildLists& lists, CardValue value) {
+  AddWild(lists.wildValues, lists.wildValueBits_, value);
 }
 
 void EvaluationSteps::AddWildType(WildLists& lists, CardType type) {
-  const auto i = static_cast<std::int32_t>(type);
-  if (FitsMask(i)) {
-    if ((lists.wildTypeBits_ >> i) & 1u) return;
-    lists.wildTypeBits_ |= 1u << i;
-  } else if (lists.wildTypes.contains(type)) {
-    return;
-  }
-  lists.wildTypes.push_back(type);
+  AddWild(lists.wildTypes, lists.wildTypeBits_, type);
 }
 
 namespace {
@@ -220,17 +229,13 @@ void Split(std::span<Card*> cards, WildLists& lists, IsWild isWild) {
 
 void EvaluationSteps::SplitByValue(const SimpleGame& game, WildLists& lists) {
   Split(game.cards, lists, [&lists](const Card& card) {
-    const auto i = static_cast<std::int32_t>(card.Value);
-    return FitsMask(i) ? ((lists.wildValueBits_ >> i) & 1u) != 0
-                       : lists.wildValues.contains(card.Value);
+    return IsWild(lists.wildValues, lists.wildValueBits_, card.Value);
   });
 }
 
 void EvaluationSteps::SplitByColor(const SimpleGame& game, WildLists& lists) {
   Split(game.cards, lists, [&lists](const Card& card) {
-    const auto i = static_cast<std::int32_t>(card.Type);
-    return FitsMask(i) ? ((lists.wildTypeBits_ >> i) & 1u) != 0
-                       : lists.wildTypes.contains(card.Type);
+    return IsWild(lists.wildTypes, lists.wildTypeBits_, card.Type);
   });
 }
 
