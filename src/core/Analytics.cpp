@@ -27,15 +27,20 @@ LocalAnalyticsService& DefaultSecond() {
 AnalyticsService* first = nullptr;
 AnalyticsService* second = nullptr;
 
+protocol::Json Line(std::int64_t t, int service) {
+  protocol::Json line = protocol::Json::object();
+  line["t"] = t;
+  line["service"] = service;
+  return line;
+}
+
 }  // namespace
 
 LocalAnalyticsService::LocalAnalyticsService(int service, Clock clock)
     : service_(service), clock_(clock ? std::move(clock) : Clock(SystemMilliseconds)) {}
 
 void LocalAnalyticsService::CustomEvent(std::string_view name, const AnalyticsParams& params) {
-  protocol::Json line = protocol::Json::object();
-  line["t"] = clock_();
-  line["service"] = service_;
+  protocol::Json line = Line(clock_(), service_);
   line["event"] = std::string(name);
   line["params"] = protocol::Json::object();
   for (const auto& [key, value] : params) line["params"][key] = value;
@@ -43,25 +48,19 @@ void LocalAnalyticsService::CustomEvent(std::string_view name, const AnalyticsPa
 }
 
 void LocalAnalyticsService::SetUserId(std::string_view id) {
-  protocol::Json line = protocol::Json::object();
-  line["t"] = clock_();
-  line["service"] = service_;
+  protocol::Json line = Line(clock_(), service_);
   line["user"] = {{"id", std::string(id)}};
   Append(protocol::DumpJson(line));
 }
 
 void LocalAnalyticsService::SetUserGender(AnalyticsGender gender) {
-  protocol::Json line = protocol::Json::object();
-  line["t"] = clock_();
-  line["service"] = service_;
+  protocol::Json line = Line(clock_(), service_);
   line["user"] = {{"gender", gender == AnalyticsGender::Male ? "male" : "female"}};
   Append(protocol::DumpJson(line));
 }
 
 void LocalAnalyticsService::SetUserProperty(std::string_view name, std::string_view value) {
-  protocol::Json line = protocol::Json::object();
-  line["t"] = clock_();
-  line["service"] = service_;
+  protocol::Json line = Line(clock_(), service_);
   line["user"] = protocol::Json::object();
   line["user"][std::string(name)] = std::string(value);
   Append(protocol::DumpJson(line));
