@@ -236,7 +236,7 @@ class GameSocket {
     const st = v.int(body, 'Status', 1, 2);
     if (st === null) return sr(400, 'Invalid status');
     socket.data.away = st === 2;
-    return undefined;
+    return sr(200, 'Success');
   }
 
   // ---------------------------------------------------------------- tables

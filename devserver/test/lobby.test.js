@@ -29,8 +29,7 @@ test('online friends, background status and table invitations', async (t) => {
   assertFields(assert, friends.Content[0], { UserId: 'text', Name: 'text', ProfileType: 'int', Gender: 'int', AvatarIndex: 'int', FacebookId: 'text', ProfileImage: 'text', SocketId: 'text', Silver: 'int', Status: 'int' }, 'friend');
   assert.deepEqual([friends.Content[0].UserId, friends.Content[0].Status], [f.id, 1]);
   assert.equal(friends.Content[0].SocketId, f.socket.id);
-  f.emit('UPDATE_PLAYER_STATUS', { UserId: f.id, Status: 2 });
-  await sleep(50);
+  assert.equal((await f.request('UPDATE_PLAYER_STATUS', { UserId: f.id, Status: 2 })).StatusCode, 200);
   friends = await e.request('GET_ONLINE_FRIENDS', { FacebookList: 'fb-farhan' });
   assert.equal(friends.Content[0].Status, 2, 'in the background');
   f.emit('UPDATE_PLAYER_STATUS', { UserId: f.id, Status: 1 });

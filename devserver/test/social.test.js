@@ -81,16 +81,14 @@ test('chat, gifts, dealer, tips, voice and reports at a table', async (t) => {
   assert.deepEqual([after.Content.DealerId, after.Content.Tips], [2, 50]);
 
   // Voice: relayed to the others in the voice room only.
-  a.emit('JOIN_VOICE_CHAT', { UserId: a.id, RoomId: roomId });
-  b.emit('JOIN_VOICE_CHAT', { UserId: b.id, RoomId: roomId });
-  await sleep(50);
+  assert.equal((await a.request('JOIN_VOICE_CHAT', { UserId: a.id, RoomId: roomId })).StatusCode, 200);
+  assert.equal((await b.request('JOIN_VOICE_CHAT', { UserId: b.id, RoomId: roomId })).StatusCode, 200);
   m = all.map((p) => p.mark());
   a.emit('SEND_VOICE', { UserId: a.id, RoomId: roomId, Data: 'QUJDRA==' });
   const heard = await b.next('ON_VOICE_RECEIVE', () => true, { since: m[1] });
   assert.deepEqual([heard.UserId, heard.Data], [a.id, 'QUJDRA==']);
   assert.equal((await c.request('SEND_VOICE', { UserId: c.id, RoomId: roomId, Data: 'QUJD' })).StatusCode, 409);
-  b.emit('LEAVE_VOICE_CHAT', { UserId: b.id, RoomId: roomId });
-  await sleep(50);
+  assert.equal((await b.request('LEAVE_VOICE_CHAT', { UserId: b.id, RoomId: roomId })).StatusCode, 200);
   m = all.map((p) => p.mark());
   a.emit('SEND_VOICE', { UserId: a.id, RoomId: roomId, Data: 'RUZH' });
   await sleep(150);

@@ -25,8 +25,8 @@ test('every variation settles by its rule', async (t) => {
   const { roomId, seats } = await seatAll(players, 1, 100);
   const room = { RoomId: roomId, CurrencyType: 0, RoomType: 1 };
 
+  let marks = players.map((p) => p.mark());
   for (let variation = 0; variation <= 13; variation++) {
-    const marks = players.map((p) => p.mark());
     const choosing = await a.next('ON_GAME_STATUS_CHANGE', (d) => d.GameStatus === 3, { since: marks[0] });
     const dealer = players.find((p) => p.id === choosing.DealUserId);
     const other = players.find((p) => p !== dealer);
@@ -65,7 +65,8 @@ test('every variation settles by its rule', async (t) => {
       first.status(roomId, seats[first.id], 6, boot, { VariationType: variation });
       pot += boot;
     }
-    const result = await dealer.next('ON_RESULT', () => true, { since: marks[di] });
+    // Both players have the result before the next round's marks are taken.
+    const [result] = await Promise.all([dealer.next('ON_RESULT', () => true, { since: marks[di] }), other.next('ON_RESULT', () => true, { since: marks[players.indexOf(other)] })]);
     assert.equal(result.VariationType, variation);
     assert.equal(result.Users.length, 2);
     assert.equal(result.Users.reduce((s, u) => s + u.WinAmount, 0), pot, `variation ${variation} pot`);
@@ -86,6 +87,8 @@ test('every variation settles by its rule', async (t) => {
       const best = c > 0 ? hands[0] : hands[1];
       assert.equal(best.win, pot, `variation ${variation}: the better hand takes the pot`);
     }
+    // The next round's events follow each player's result (they may already be in).
+    marks = players.map((p) => p.events.findLastIndex((e) => e.event === 'ON_RESULT') + 1);
     if (variation === 6) {
       const plain = await rules.evaluate(result.Users[0].Result.cards, 0, null);
       assert.equal(result.Users[0].Result.handDetail.point, 18000 - plain.point, 'Muflis turns the ranking round');
