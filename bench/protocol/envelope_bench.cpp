@@ -1,9 +1,9 @@
 // The envelope's cost on the busiest body the table receives: the snapshot
 // of a five-player table. One round trip is what a message costs the two
 // sides together: print and encipher into the envelope, then decipher and
-// parse out of it. The parts are measured alone beside it, and the cipher
-// against OpenSSL's own one-shot use (an implicit fetch per call) as the
-// reference that the one fetched cipher is meant to beat.
+// parse out of it. The parts are measured alone beside it, each with its
+// reference: the library's own parse() and dump() that the fast reader and
+// printer stand in for, and OpenSSL's plain one-shot use of the cipher.
 #include <string>
 
 #include <benchmark/benchmark.h>
@@ -111,6 +111,18 @@ void BM_ParseBody(benchmark::State& state) {
 }
 BENCHMARK(BM_ParseBody)->Unit(benchmark::kMicrosecond);
 
+void BM_ParseBodyLibraryReference(benchmark::State& state) {
+  const std::string text = kalvora::protocol::DumpJson(Snapshot());
+  for (auto _ : state) benchmark::DoNotOptimize(Json::parse(text, nullptr, false));
+}
+BENCHMARK(BM_ParseBodyLibraryReference)->Unit(benchmark::kMicrosecond);
+
+void BM_PrintBodyLibraryReference(benchmark::State& state) {
+  const Json body = Snapshot();
+  for (auto _ : state) benchmark::DoNotOptimize(body.dump());
+}
+BENCHMARK(BM_PrintBodyLibraryReference)->Unit(benchmark::kMicrosecond);
+
 void BM_Encrypt(benchmark::State& state) {
   const std::string text = kalvora::protocol::DumpJson(Snapshot());
   for (auto _ : state) benchmark::DoNotOptimize(Cipher().Encrypt(text));
@@ -125,7 +137,8 @@ void BM_Decrypt(benchmark::State& state) {
 }
 BENCHMARK(BM_Decrypt)->Unit(benchmark::kMicrosecond);
 
-// Reference: the same encipherment with the cipher looked up on every call.
+// Reference: the same encipherment as OpenSSL's manual shows it, the cipher
+// looked up by name on every call.
 void BM_EncryptImplicitFetchReference(benchmark::State& state) {
   const std::string text = kalvora::protocol::DumpJson(Snapshot());
   unsigned char key[32];

@@ -50,11 +50,11 @@ std::string_view Trim(std::string_view text) {
   return text.substr(first, last - first + 1);
 }
 
+// Branch-free, so the compiler can run it a vector at a time.
 bool IsAscii(std::string_view text) {
-  for (const char c : text) {
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
-  }
-  return true;
+  unsigned char any = 0;
+  for (const char c : text) any |= static_cast<unsigned char>(c);
+  return any < 0x80;
 }
 
 // Runs one CBC pass over `in` into `out` (sized for the result plus a block).
@@ -124,7 +124,7 @@ SecureEncryptor::SecureEncryptor(std::string_view passphrase, const CipherIv& iv
     : iv_(iv), networkCipher_(std::move(networkCipher)) {
   const std::string ascii = ToAsciiText(passphrase);
   SHA256(reinterpret_cast<const unsigned char*>(ascii.data()), ascii.size(), key_.data());
-  // Fetched once: an implicit fetch on every call costs more than the cipher.
+  // Fetched once, rather than looked up by name on every call.
   cipher_.reset(EVP_CIPHER_fetch(nullptr, "AES-256-CBC", nullptr));
   if (!cipher_) platform::Log(kLogPrefix, TakeOpenSslError("AES-256-CBC is not available"));
 }
@@ -206,9 +206,7 @@ std::optional<std::string> SecureEncryptor::TryDecrypt(std::string_view cipherTe
     error = TakeOpenSslError("the padding is invalid (wrong key or damaged cipher text)");
     return std::nullopt;
   }
-  for (char& c : out) {
-    if (static_cast<unsigned char>(c) >= 0x80) c = '?';
-  }
+  for (char& c : out) c = static_cast<unsigned char>(c) >= 0x80 ? '?' : c;
   return out;
 }
 

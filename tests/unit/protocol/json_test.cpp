@@ -1,0 +1,111 @@
+// The fast reader and printer agree with the library on every kind of text,
+// refuse what they should, and stay within the nesting limit.
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "protocol/Json.h"
+
+namespace kalvora::protocol {
+namespace {
+
+Json Library(std::string_view text) {
+  return Json::parse(text.begin(), text.end(), nullptr, false);
+}
+
+TEST(JsonTest, ReadsAndPrintsAsTheLibraryDoes) {
+  const std::string_view texts[] = {
+      R"({"StatusCode":200,"Message":"ok","Content":{"Gold":125000000000,"List":[1,2,3]}})",
+      R"(  [ true , false , null , "" , {} , [] ]  )",
+      R"([0,-0,7,-7,18446744073709551615,18446744073709551616,-9223372036854775808,-9223372036854775809])",
+      R"([0.5,-0.0,1e2,1E-2,2.0,3600.5,1e308,1e-400,123456789012345678901234567890.5])",
+      R"(["\" \\ \/ \b \f \n \r \t","\u0041\u00e9\u20b9\ud83c\udccf","\u0000 inside","caf)"
+      "\xc3\xa9"
+      R"("])",
+      "\xef\xbb\xbf{\"bom\":1}",
+      R"({"a":1,"b":2,"a":3})",
+      R"({"x":{"y":{"z":[[[{"deep":"enough"}]]]}}})",
+  };
+  for (const std::string_view text : texts) {
+    const auto ours = ParseJson(text);
+    const Json theirs = Library(text);
+    ASSERT_FALSE(theirs.is_discarded()) << text;
+    ASSERT_TRUE(ours.has_value()) << text;
+    EXPECT_EQ(*ours, theirs) << text;
+    EXPECT_EQ(DumpJson(*ours), theirs.dump()) << text;
+  }
+}
+
+TEST(JsonTest, DuplicateKeysKeepTheFirstPlaceAndTheLastValue) {
+  EXPECT_EQ(DumpJson(*ParseJson(R"({"a":1,"b":2,"a":3})")), R"({"a":3,"b":2})");
+  // Past 32 keys the duplicates are found through an index: same answer.
+  std::string text = "{";
+  for (int i = 0; i < 40; ++i) text += "\"k" + std::to_string(i) + "\":" + std::to_string(i) + ",";
+  text += R"("k3":"again","k39":"last"})";
+  const auto value = ParseJson(text);
+  ASSERT_TRUE(value.has_value());
+  EXPECT_EQ(*value, Library(text));
+  EXPECT_EQ(DumpJson(*value), Library(text).dump());
+  EXPECT_EQ(value->size(), 40u);
+}
+
+TEST(JsonTest, RefusesWhatIsNotOneJsonText) {
+  const std::string_view texts[] = {
+      "",
+      " ",
+      "{",
+      "[1,]",
+      R"({"a":1,})",
+      R"({"a"})",
+      "01",
+      "1.",
+      ".5",
+      "-",
+      "1e",
+      "+1",
+      "tru",
+      "nul",
+      "[1 2]",
+      R"("a)",
+      R"("\x")",
+      R"("\ud83c")",
+      R"("\udccf")",
+      "1e999",
+      "\"\x01\"",
+      "\"\xc3\"",
+      "\"\xed\xa0\x80\"",
+      "{} {}",
+      "\xef\xbb",
+      "NaN",
+      "[Infinity]",
+      "// no\n1",
+  };
+  for (const std::string_view text : texts) {
+    EXPECT_FALSE(ParseJson(text).has_value()) << text;
+    EXPECT_TRUE(Library(text).is_discarded()) << text;
+  }
+  // The library stops at a NUL byte and takes what came before; we do not.
+  const std::string withNul("4\0junk", 6);
+  EXPECT_FALSE(ParseJson(withNul).has_value());
+}
+
+TEST(JsonTest, NestingStopsAtTheLimit) {
+  const auto nested = [](std::size_t depth) {
+    return std::string(depth, '[') + std::string(depth, ']');
+  };
+  EXPECT_TRUE(ParseJson(nested(kMaxJsonDepth)).has_value());
+  EXPECT_FALSE(ParseJson(nested(kMaxJsonDepth + 1)).has_value());
+  EXPECT_FALSE(ParseJson(nested(100000)).has_value());
+}
+
+TEST(JsonTest, PrintsInvalidUtf8AsTheLibraryReplacesIt) {
+  for (const std::string& text : {std::string("ok"), std::string("bad \xff byte"),
+                                  std::string("cut \xe2\x82"), std::string("\x01\x1f\x7f")}) {
+    Json value = Json::object();
+    value[text] = text;
+    EXPECT_EQ(DumpJson(value), value.dump(-1, ' ', false, Json::error_handler_t::replace)) << text;
+  }
+}
+
+}  // namespace
+}  // namespace kalvora::protocol
