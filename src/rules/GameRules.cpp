@@ -58,9 +58,17 @@ SimpleGame GetResult(std::span<Card*> cards, std::int64_t variationType, const C
     EvaluationSteps::Wild(game, lists, cards, rule, values, types);
   };
   switch (variationType) {
-    case Variation::AK47:
-      wild(WildRule::Values, kAk47Values, {});
+    case Variation::AK47: {
+      // The same four wild values every time: set up once, copied per hand.
+      static const WildLists ak47 = [] {
+        WildLists lists;
+        for (CardValue value : kAk47Values) EvaluationSteps::AddWildValue(lists, value);
+        return lists;
+      }();
+      WildLists lists = ak47;
+      EvaluationSteps::Wild(game, lists, cards, WildRule::Values, {}, {});
       break;
+    }
     case Variation::Joker: {
       // Without a joker nothing is wild: plain values, the list left sorted.
       const std::array<CardValue, 1> value = {joker ? joker->Value : CardValue::None};

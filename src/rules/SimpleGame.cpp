@@ -187,66 +187,37 @@ void SimpleGame::calculateResult() {
 
 namespace {
 
-// All ones when `condition` holds, else zero: for selects that must not
-// become branches.
-std::size_t MaskIf(bool condition) {
-  return std::size_t{0} - std::size_t{condition};
-}
-
-std::size_t Select(bool condition, std::size_t yes, std::size_t no) {
-  return no ^ ((no ^ yes) & MaskIf(condition));
-}
-
-// Where `card` first sits among three, or 3.
-std::size_t IndexOf3(const std::span<Card*> list, const Card* card) {
-  std::size_t at = 3;
-  at = Select(list[2] == card, 2, at);
-  at = Select(list[1] == card, 1, at);
-  at = Select(list[0] == card, 0, at);
-  return at;
-}
-
-bool Distinct3(const std::span<Card*> list) {
-  return (list[0] != list[1]) & (list[1] != list[2]) & (list[0] != list[2]);
-}
-
-// The rule of ArrageByBaseCard only compares records for identity. With
-// three distinct records on each side, its whole course is fixed by where
-// each card of `cards` sits in baseCard (0, 1, 2, or 3 for a substitute):
-// 64 patterns. The rule is run once per pattern at compile time, on
-// stand-ins, and the result kept as "slot p takes the card from slot q".
+// The rule of ArrageByBaseCard only ever asks whether the card at some
+// position of `cards` is the record at some position of baseCard. For three
+// and three, its whole course is therefore fixed by the nine answers it
+// starts from (a swap only moves rows of answers about): 512 patterns. The
+// rule is run once per pattern at compile time and the result kept as the
+// slot each position takes its card from, two bits a position.
 struct Arrangements {
-  std::array<std::array<std::uint8_t, 3>, 64> from{};
+  std::array<std::uint8_t, 512> from{};
 };
 
 constexpr Arrangements MakeArrangements() {
   Arrangements table;
-  for (int pattern = 0; pattern < 64; ++pattern) {
-    // Stand-in for the card in slot p: its base position, or 3 + p when it
-    // is not in baseCard; baseCard[i] is the stand-in i.
-    int card[3];
-    std::uint8_t origin[3] = {0, 1, 2};
-    for (int p = 0; p < 3; ++p) {
-      const int at = (pattern >> (2 * p)) & 3;
-      card[p] = at < 3 ? at : 3 + p;
-    }
+  for (unsigned pattern = 0; pattern < 512; ++pattern) {
+    // same(p, j): the card first at position p is the record baseCard[j].
+    auto same = [pattern](int p, int j) { return ((pattern >> (3 * p + j)) & 1u) != 0; };
+    int at[3] = {0, 1, 2};  // which first position's card sits at each position
     for (int i = 0; i < 3; ++i) {
-      if (card[i] == i) continue;
+      if (same(at[i], i)) continue;
       int partner = -1;
       for (int j = 0; j < 3 && partner < 0; ++j) {
-        if (card[j] == i) partner = j;  // cards holds baseCard[i]
+        if (same(at[j], i)) partner = j;  // cards holds baseCard[i] at j
       }
-      if (partner < 0 && card[i] < 3) partner = card[i];  // baseCard holds cards[i]
+      for (int k = 0; k < 3 && partner < 0; ++k) {
+        if (same(at[i], k)) partner = k;  // baseCard holds cards[i] at k
+      }
       if (partner < 0) continue;
-      const int c = card[i];
-      card[i] = card[partner];
-      card[partner] = c;
-      const std::uint8_t o = origin[i];
-      origin[i] = origin[partner];
-      origin[partner] = o;
+      const int moved = at[i];
+      at[i] = at[partner];
+      at[partner] = moved;
     }
-    for (int p = 0; p < 3; ++p)
-      table.from[static_cast<std::size_t>(pattern)][static_cast<std::size_t>(p)] = origin[p];
+    table.from[pattern] = static_cast<std::uint8_t>(at[0] | at[1] << 2 | at[2] << 4);
   }
   return table;
 }
@@ -256,15 +227,18 @@ constexpr Arrangements kArrangements = MakeArrangements();
 }  // namespace
 
 void SimpleGame::ArrageByBaseCard() {
-  if (cards.size() == kHandSize && baseCard.size() == kHandSize && Distinct3(cards) &&
-      Distinct3(baseCard)) {
-    const std::size_t pattern = IndexOf3(baseCard, cards[0]) | IndexOf3(baseCard, cards[1]) << 2 |
-                                IndexOf3(baseCard, cards[2]) << 4;
-    const auto& from = kArrangements.from[pattern];
+  if (cards.size() == kHandSize && baseCard.size() == kHandSize) {
+    unsigned pattern = 0;
+    for (unsigned p = 0; p < 3; ++p) {
+      for (unsigned j = 0; j < 3; ++j) {
+        pattern |= static_cast<unsigned>(cards[p] == baseCard[j]) << (3 * p + j);
+      }
+    }
+    const unsigned from = kArrangements.from[pattern];
     Card* const was[3] = {cards[0], cards[1], cards[2]};
-    cards[0] = was[from[0]];
-    cards[1] = was[from[1]];
-    cards[2] = was[from[2]];
+    cards[0] = was[from & 3u];
+    cards[1] = was[(from >> 2) & 3u];
+    cards[2] = was[(from >> 4) & 3u];
     return;
   }
   // For each position in turn: keep a card that is home; else fetch
