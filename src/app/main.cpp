@@ -1,7 +1,19 @@
 // kalvora: the client.
 #include <cstdio>
 
-int main() {
-  std::puts("kalvora");
-  return 0;
+#include "app/Application.h"
+#include "app/Options.h"
+
+int main(int argc, char** argv) {
+  kalvora::app::Options options;
+  std::string error;
+  if (!kalvora::app::ParseOptions(argc, argv, options, error)) {
+    std::fprintf(stderr, "kalvora: %s\n%s", error.c_str(), kalvora::app::UsageText());
+    return 2;
+  }
+  if (options.help) {
+    std::fputs(kalvora::app::UsageText(), stdout);
+    return 0;
+  }
+  return kalvora::app::RunApplication(options);
 }

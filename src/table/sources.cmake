@@ -1,4 +1,8 @@
 # Sources of src/table, paths relative to src/.
 list(APPEND KALVORA_GAME_SOURCES
   table/GameScene.cpp
+  table/CardObject.cpp
+  table/practice/Demo.cpp
+  table/practice/GamePlayManger.cpp
+  table/practice/Player.cpp
 )

@@ -642,6 +642,7 @@ void Engine::Post(std::function<void()> fn) {
     woken_ = true;
   }
   inboxCv_.notify_one();
+  if (LoopWaiter* w = waiter_.load()) w->Wake();
 }
 
 void Engine::Wake() {
@@ -650,6 +651,7 @@ void Engine::Wake() {
     woken_ = true;
   }
   inboxCv_.notify_one();
+  if (LoopWaiter* w = waiter_.load()) w->Wake();
 }
 
 void Engine::DrainInbox() {
@@ -749,6 +751,7 @@ double Engine::NextWakeDelay(double fps) const {
 
 void Engine::Run(const RunOptions& options) {
   quit_ = false;
+  waiter_.store(options.waiter);
   const double period = 1.0 / std::max(1.0, options.framesPerSecond);
   double last = clock_->Now();
   const double start = last;
@@ -770,11 +773,19 @@ void Engine::Run(const RunOptions& options) {
     if (options.stopAfter > 0) sleep = std::min(sleep, options.stopAfter - (clock_->Now() - start));
     std::unique_lock lock(inboxMutex_);
     if (sleep > 0 && !woken_ && inbox_.empty()) {
-      inboxCv_.wait_for(lock, std::chrono::duration<double>(sleep),
-                        [&] { return woken_ || !inbox_.empty(); });
+      if (options.waiter) {
+        // A Post() from now on also wakes the waiter, so none is lost.
+        lock.unlock();
+        options.waiter->Wait(sleep);
+        lock.lock();
+      } else {
+        inboxCv_.wait_for(lock, std::chrono::duration<double>(sleep),
+                          [&] { return woken_ || !inbox_.empty(); });
+      }
     }
     woken_ = false;
   }
+  waiter_.store(nullptr);
 }
 
 void Engine::Quit() {

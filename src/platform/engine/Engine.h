@@ -14,6 +14,7 @@
 // Everything here runs on the main thread except Post() and Wake().
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -47,6 +48,18 @@ class EngineSystem {
   virtual bool Busy() const { return false; }
 };
 
+// Waits between frames of the real loop in a backend's own way: a window
+// waits on its event queue, so that input wakes the loop at once.
+class LoopWaiter {
+ public:
+  virtual ~LoopWaiter() = default;
+  // Main thread: returns after at most seconds, sooner when woken or when the
+  // backend has something for the next frame.
+  virtual void Wait(double seconds) = 0;
+  // Any thread: makes a Wait in progress, or the next one, return at once.
+  virtual void Wake() = 0;
+};
+
 struct RunOptions {
   double framesPerSecond = 60;
   // Longest scaled step of one frame, so a stall does not leap game time.
@@ -55,6 +68,9 @@ struct RunOptions {
   double stopAfter = 0;
   // Run frames at the full rate even when nothing asks for them.
   bool alwaysFrame = false;
+  // Waits between frames instead of the engine's own sleep (nullptr: the
+  // engine sleeps). Post() and Wake() wake it while Run() uses it.
+  LoopWaiter* waiter = nullptr;
 };
 
 class TimerQueue;
@@ -197,6 +213,7 @@ class Engine {
   std::vector<std::function<void()>> inbox_;
   std::vector<std::function<void()>> inboxSwap_;
   bool woken_ = false;
+  std::atomic<LoopWaiter*> waiter_{nullptr};
 
   Engine* previous_ = nullptr;
   std::unordered_map<std::type_index, std::shared_ptr<void>> extensions_;

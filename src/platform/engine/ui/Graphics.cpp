@@ -71,8 +71,9 @@ void Image::Configure(const nlohmann::json& p) {
   Graphic::Configure(p);
   if (auto it = p.find("sprite"); it != p.end() && it->is_string())
     SetSprite(it->get<std::string>());
+  // "type" names the component itself, so the image's own type is "imageType".
   std::string t;
-  Read(p, "type", t);
+  Read(p, "imageType", t);
   if (t == "Filled") type = ImageType::Filled;
   if (t == "Sliced") type = ImageType::Sliced;
   std::string m;

@@ -41,6 +41,7 @@ class AudioSource : public Component {
   void Pause();
   void UnPause();
   bool isPlaying() const { return playing_; }
+  bool isPaused() const { return paused_; }
   // Play position of the main clip.
   double time() const;
   void SetTime(double seconds);

@@ -1,0 +1,109 @@
+#include "app/Application.h"
+
+#include <SDL.h>
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+
+#include "app/Startup.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/ui/RichText.h"
+#include "platform/sdl/Audio.h"
+#include "platform/sdl/Fonts.h"
+#include "platform/sdl/Offscreen.h"
+#include "platform/sdl/Window.h"
+#include "platform/services/Log.h"
+
+namespace kalvora::app {
+
+namespace {
+
+constexpr double kScreenshotFrame = 1.0 / 60.0;
+
+int Fail(const std::string& why) {
+  std::fprintf(stderr, "kalvora: %s\n", why.c_str());
+  return 1;
+}
+
+// Measures text with the real fonts for as long as it lives.
+struct RealFontMetrics {
+  sdl::SdlFontMetrics metrics;
+  RealFontMetrics() {
+    if (sdl::FontLibrary::Instance().available()) engine::FontMetrics::Install(&metrics);
+  }
+  ~RealFontMetrics() { engine::FontMetrics::Install(nullptr); }
+};
+
+// A simulated clock: every timed step of the scene happens as it would,
+// without waiting for it.
+int RunScreenshot(const Options& o) {
+  auto clock = std::make_unique<engine::ManualClock>();
+  engine::ManualClock* manual = clock.get();
+  engine::Engine engine(std::move(clock));
+  RealFontMetrics fonts;
+  Program program;
+  std::string error;
+  if (!StartProgram(engine, o, program, error)) return Fail(error);
+  const auto frames = static_cast<long long>(std::llround(o.after / kScreenshotFrame));
+  for (long long i = 0; i < std::max(1LL, frames) && !engine.quitting(); ++i) {
+    manual->Advance(kScreenshotFrame);
+    engine.Frame(kScreenshotFrame);
+  }
+  if (!sdl::DrawToPng(engine, o.screenshot, 1920, 1080, error)) return Fail(error);
+  platform::Log("App", "screenshot " + o.screenshot);
+  return 0;
+}
+
+int RunHeadless(const Options& o) {
+  engine::Engine engine;
+  RealFontMetrics fonts;
+  Program program;
+  std::string error;
+  if (!StartProgram(engine, o, program, error)) return Fail(error);
+  engine::RunOptions run;
+  run.framesPerSecond = o.fps > 0 ? o.fps : 60;
+  run.stopAfter = o.afterGiven ? std::max(o.after, 1e-3) : 0;
+  engine.Run(run);
+  return 0;
+}
+
+int RunWindow(const Options& o) {
+  if (SDL_Init(0) != 0) return Fail(std::string("SDL: ") + SDL_GetError());
+  int code = 0;
+  {
+    engine::Engine engine;
+    RealFontMetrics fonts;
+    sdl::SdlWindow window(engine);
+    if (!window.ok()) {
+      code = Fail(window.error() + " (no display? try --headless)");
+    } else {
+      sdl::SdlAudioOutput audio(engine);
+      Program program;
+      std::string error;
+      if (!StartProgram(engine, o, program, error)) {
+        code = Fail(error);
+      } else {
+        engine::RunOptions run;
+        run.framesPerSecond = o.fps > 0 ? o.fps : window.refreshRate();
+        run.waiter = &window;
+        if (!o.screenshot.empty() || o.afterGiven) run.stopAfter = std::max(o.after, 1e-3);
+        engine.Run(run);
+        if (!o.screenshot.empty() && !window.SaveScreenshot(o.screenshot, error))
+          code = Fail(error);
+      }
+    }
+  }
+  SDL_Quit();
+  return code;
+}
+
+}  // namespace
+
+int RunApplication(const Options& o) {
+  if (o.headless && !o.screenshot.empty()) return RunScreenshot(o);
+  if (o.headless) return RunHeadless(o);
+  return RunWindow(o);
+}
+
+}  // namespace kalvora::app

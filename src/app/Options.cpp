@@ -1,0 +1,102 @@
+#include "app/Options.h"
+
+#include <charconv>
+#include <cmath>
+#include <string_view>
+
+namespace kalvora::app {
+
+namespace {
+
+bool ReadNumber(std::string_view text, double& out) {
+  if (text.empty()) return false;
+  const char* end = text.data() + text.size();
+  auto r = std::from_chars(text.data(), end, out);
+  return r.ec == std::errc() && r.ptr == end && std::isfinite(out);
+}
+
+}  // namespace
+
+const char* UsageText() {
+  return "usage: kalvora [--scene NAME] [--data-dir DIR] [--fps N]\n"
+         "               [--headless] [--screenshot FILE] [--after SECONDS]\n"
+         "  --scene NAME       the first scene (Practice is the hand-rules bench)\n"
+         "  --data-dir DIR     where settings and logs are kept\n"
+         "  --fps N            frames a second while something moves (default: the display's)\n"
+         "  --headless         no window and no sound\n"
+         "  --screenshot FILE  write the screen as a PNG after --after seconds and stop\n"
+         "                     (headless: on a simulated clock, at 1920 x 1080)\n"
+         "  --after SECONDS    how long to run (with --headless alone: then stop)\n";
+}
+
+bool ParseOptions(int argc, const char* const* argv, Options& out, std::string& error) {
+  out = Options{};
+  for (int i = 1; i < argc; ++i) {
+    std::string_view arg = argv[i] ? argv[i] : "";
+    std::string_view value;
+    bool inlineValue = false;
+    if (auto eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string_view::npos) {
+      value = arg.substr(eq + 1);
+      arg = arg.substr(0, eq);
+      inlineValue = true;
+    }
+    auto take = [&](std::string_view& v) {
+      if (inlineValue) {
+        v = value;
+        return true;
+      }
+      if (i + 1 >= argc || !argv[i + 1]) {
+        error = std::string(arg) + " needs a value";
+        return false;
+      }
+      v = argv[++i];
+      return true;
+    };
+    std::string_view v;
+    if (arg == "--headless" && !inlineValue) {
+      out.headless = true;
+    } else if ((arg == "--help" || arg == "-h") && !inlineValue) {
+      out.help = true;
+    } else if (arg == "--screenshot") {
+      if (!take(v)) return false;
+      if (v.empty()) {
+        error = "--screenshot needs a file name";
+        return false;
+      }
+      out.screenshot = std::string(v);
+    } else if (arg == "--after") {
+      if (!take(v)) return false;
+      if (!ReadNumber(v, out.after) || out.after < 0 || out.after > 86400) {
+        error = "--after needs a number of seconds, not \"" + std::string(v) + "\"";
+        return false;
+      }
+      out.afterGiven = true;
+    } else if (arg == "--scene") {
+      if (!take(v)) return false;
+      if (v.empty() || v.find_first_of("/\\.") != std::string_view::npos) {
+        error = "--scene needs a scene name, not \"" + std::string(v) + "\"";
+        return false;
+      }
+      out.scene = std::string(v);
+    } else if (arg == "--data-dir") {
+      if (!take(v)) return false;
+      if (v.empty()) {
+        error = "--data-dir needs a folder";
+        return false;
+      }
+      out.dataDir = std::string(v);
+    } else if (arg == "--fps") {
+      if (!take(v)) return false;
+      if (!ReadNumber(v, out.fps) || out.fps < 1 || out.fps > 1000) {
+        error = "--fps needs a number from 1 to 1000, not \"" + std::string(v) + "\"";
+        return false;
+      }
+    } else {
+      error = "unknown argument \"" + std::string(argv[i] ? argv[i] : "") + "\"";
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace kalvora::app

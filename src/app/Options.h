@@ -1,0 +1,26 @@
+// The command line of the kalvora program.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace kalvora::app {
+
+struct Options {
+  bool headless = false;   // no window, no sound device
+  std::string screenshot;  // write one frame as a PNG, then stop
+  double after = 0;        // seconds to run first (0: stop at once with a screenshot, else never)
+  bool afterGiven = false;
+  std::string scene;    // the first scene ("" : the start-up scene)
+  std::string dataDir;  // the persistent data folder ("" : the default)
+  double fps = 0;       // frames a second while something moves (0: the display's rate)
+  bool help = false;
+};
+
+// Reads the arguments (argv[0] is the program). False with a one-line reason
+// for anything it does not understand.
+bool ParseOptions(int argc, const char* const* argv, Options& out, std::string& error);
+
+const char* UsageText();
+
+}  // namespace kalvora::app
