@@ -6,4 +6,5 @@ list(APPEND KALVORA_GAME_SOURCES
   core/ConnectionIndicator.cpp
   core/DeviceServices.cpp
   core/GeneralFunction.cpp
+  core/Startup.cpp
 )
