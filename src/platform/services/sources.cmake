@@ -2,6 +2,7 @@ list(APPEND KALVORA_PLATFORM_SOURCES
   services/DataFolder.cpp
   services/FilePreferenceStore.cpp
   services/Files.cpp
+  services/Http.cpp
   services/Log.cpp
   services/PreferenceStore.cpp
 )
