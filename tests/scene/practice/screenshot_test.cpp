@@ -1,0 +1,201 @@
+// Screenshots of the bench drawn by the real renderer into memory and
+// written as PNG files: read back, they have the canvas's size and the card
+// areas hold the dealt faces (checked against the face pictures themselves).
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/engine/GameObject.h"
+#include "platform/sdl/Fonts.h"
+#include "platform/sdl/Offscreen.h"
+#include "scene/practice/Bench.h"
+
+using namespace kalvora;
+using namespace kalvora::engine;
+using kalvora::testing::Bench;
+using kalvora::testing::C;
+using kalvora::testing::kDealSeconds;
+
+namespace {
+
+struct Rgb {
+  float r = 0, g = 0, b = 0;
+  float Distance(const Rgb& o) const {
+    return std::max({std::abs(r - o.r), std::abs(g - o.g), std::abs(b - o.b)});
+  }
+};
+
+// The mean colour of a square of pixels around (x, y).
+Rgb Mean(SDL_Surface* s, float x, float y, int radius) {
+  Rgb m;
+  int n = 0;
+  SDL_LockSurface(s);
+  for (int j = -radius; j <= radius; ++j)
+    for (int i = -radius; i <= radius; ++i) {
+      int px = static_cast<int>(std::lround(x)) + i, py = static_cast<int>(std::lround(y)) + j;
+      if (px < 0 || py < 0 || px >= s->w || py >= s->h) continue;
+      Uint32 v = static_cast<const Uint32*>(s->pixels)[py * (s->pitch / 4) + px];
+      Uint8 r, g, b;
+      SDL_GetRGB(v, s->format, &r, &g, &b);
+      m.r += r;
+      m.g += g;
+      m.b += b;
+      ++n;
+    }
+  SDL_UnlockSurface(s);
+  if (n) m = {m.r / n, m.g / n, m.b / n};
+  return m;
+}
+
+struct Picture {
+  SDL_Surface* s = nullptr;
+  explicit Picture(const std::string& file) {
+    if (SDL_Surface* raw = IMG_Load(file.c_str())) {
+      s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
+      SDL_FreeSurface(raw);
+    }
+  }
+  ~Picture() {
+    if (s) SDL_FreeSurface(s);
+  }
+  Picture(const Picture&) = delete;
+  Picture& operator=(const Picture&) = delete;
+};
+
+class ScreenshotTest : public Bench {
+ protected:
+  void SetUp() override {
+    Bench::SetUp();
+    static sdl::SdlFontMetrics metrics;
+    if (sdl::FontLibrary::Instance().available()) FontMetrics::Install(&metrics);
+    // KALVORA_SHOTS_DIR keeps the pictures for a person to look at.
+    if (const char* keep = std::getenv("KALVORA_SHOTS_DIR"); keep && *keep) {
+      dir = keep;
+      keep_ = true;
+    } else {
+      dir =
+          std::filesystem::temp_directory_path() / ("kalvora-shots-" + std::to_string(::getpid()));
+    }
+    std::filesystem::create_directories(dir);
+  }
+  void TearDown() override {
+    FontMetrics::Install(nullptr);
+    std::error_code ec;
+    if (!keep_) std::filesystem::remove_all(dir, ec);
+    Bench::TearDown();
+  }
+
+  // Draws the bench, writes it, and reads the file back.
+  std::unique_ptr<Picture> Shoot(const std::string& name) {
+    sdl::Offscreen target(1920, 1080);
+    EXPECT_TRUE(target.ok()) << target.error();
+    target.Draw(world.engine());
+    std::string error, file = (dir / name).string();
+    EXPECT_TRUE(target.SavePng(file, error)) << error;
+    auto pic = std::make_unique<Picture>(file);
+    EXPECT_NE(pic->s, nullptr) << IMG_GetError();
+    return pic;
+  }
+
+  // The point of a card at (fx, fy) of its rectangle (y up), in screen pixels.
+  static SDL_FPoint OnScreen(const GameObject* card, float fx, float fy) {
+    Vec2 size = card->size();
+    Vec2 local{(fx - card->rect.pivot.x) * size.x, (fy - card->rect.pivot.y) * size.y};
+    Vec2 p = card->LocalToWorld(local);
+    return {p.x, 1080 - p.y};
+  }
+
+  // Every dealt card shows its own face where it lies: patches at its left
+  // margin and at its top-left index match the face picture there, and not
+  // the back.
+  void ExpectFaces(SDL_Surface* shot) {
+    Picture back(Assets::LoadSprite("Cards/Close")->file);
+    ASSERT_NE(back.s, nullptr);
+    int checked = 0;
+    for (auto* p : bench->players)
+      for (auto* c : p->cards) {
+        ASSERT_TRUE(c->isOpen());
+        Picture face(Assets::LoadSprite(CardObject::FacePath(c->card))->file);
+        ASSERT_NE(face.s, nullptr);
+        // The left quarter of every card is uncovered (the next one lies to
+        // its right): its margin (cream on a face, red on the back) and its
+        // index (the rank and suit in the corner).
+        const float k = face.s->w / c->gameObject()->size().x;
+        auto patch = [&](const Picture& pic, float fx, float fy, int radius) {
+          return Mean(pic.s, fx * pic.s->w, (1 - fy) * pic.s->h, static_cast<int>(radius * k));
+        };
+        SDL_FPoint margin = OnScreen(c->gameObject(), 0.08f, 0.5f);
+        Rgb seen = Mean(shot, margin.x, margin.y, 2);
+        EXPECT_LT(seen.Distance(patch(face, 0.08f, 0.5f, 2)), 30) << c->gameObject()->name;
+        EXPECT_GT(seen.Distance(patch(back, 0.08f, 0.5f, 2)), 80) << c->gameObject()->name;
+        SDL_FPoint index = OnScreen(c->gameObject(), 0.12f, 0.84f);
+        EXPECT_LT(Mean(shot, index.x, index.y, 5).Distance(patch(face, 0.12f, 0.84f, 5)), 40)
+            << c->gameObject()->name;
+        ++checked;
+      }
+    EXPECT_EQ(checked, 15);
+  }
+
+  std::filesystem::path dir;
+  bool keep_ = false;
+};
+
+TEST_F(ScreenshotTest, AfterTheDealTheSeatsShowTheirFaces) {
+  Load();
+  DealAll(0);
+  ASSERT_TRUE(bench->resultBtn->activeSelf());
+  auto shot = Shoot("dealt.png");
+  ASSERT_NE(shot->s, nullptr);
+  EXPECT_EQ(shot->s->w, 1920);
+  EXPECT_EQ(shot->s->h, 1080);
+  ExpectFaces(shot->s);
+  // The table lies under it all: its felt in the middle, left of the deck.
+  Rgb felt = Mean(shot->s, 700, 560, 3);
+  EXPECT_GT(felt.g, felt.r + 40);
+}
+
+TEST_F(ScreenshotTest, AfterTheResultTheWinnerWearsTheCrown) {
+  Load();
+  DealAll(0);
+  Rig({{C("2S"), C("7H"), C("9C")},
+       {C("AS"), C("AH"), C("AD")},
+       {C("KS"), C("QS"), C("JS")},
+       {C("4D"), C("4C"), C("9H")},
+       {C("3H"), C("8H"), C("QH")}});
+  Click("Canvas/ResultBtn");
+  world.Advance(2.0);  // the win burst has faded
+  auto shot = Shoot("result.png");
+  ASSERT_NE(shot->s, nullptr);
+  EXPECT_EQ(shot->s->w, 1920);
+  EXPECT_EQ(shot->s->h, 1080);
+  ExpectFaces(shot->s);
+  // The crown over the winner (seat 2) and none over seat 1.
+  Picture crown(Assets::LoadSprite("UI/Crown")->file);
+  ASSERT_NE(crown.s, nullptr);
+  auto crownAt = [&](size_t seat) {
+    const GameObject* win = bench->players[seat]->winParticle;
+    Rect r = win->WorldRect();
+    return Mean(shot->s, r.x + r.width / 2, 1080 - (r.y + r.height * 0.35f), 3);
+  };
+  Rgb want = Mean(crown.s, crown.s->w / 2.f, crown.s->h * 0.65f, 4);
+  EXPECT_LT(crownAt(1).Distance(want), 45);
+  EXPECT_GT(crownAt(0).Distance(want), 45);
+  // The result line is written across the middle in white.
+  Rect msg = bench->messageLbl->gameObject()->WorldRect();
+  int white = 0;
+  SDL_LockSurface(shot->s);
+  for (int y = static_cast<int>(1080 - msg.y - msg.height); y < 1080 - msg.y; ++y)
+    for (int x = static_cast<int>(msg.x); x < msg.x + msg.width; ++x) {
+      Uint8 r, g, b;
+      SDL_GetRGB(static_cast<const Uint32*>(shot->s->pixels)[y * (shot->s->pitch / 4) + x],
+                 shot->s->format, &r, &g, &b);
+      if (r > 230 && g > 230 && b > 230) ++white;
+    }
+  SDL_UnlockSurface(shot->s);
+  EXPECT_GT(white, 800);
+}
+
+}  // namespace
