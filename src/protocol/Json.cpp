@@ -160,10 +160,18 @@ class Reader {
     Json value;
   };
 
+  // A filter, not a real hash: the length and the first and last eight
+  // bytes tell apart the keys of one object at a cost that does not grow.
   static std::uint64_t KeyHash(const std::string& key) {
-    std::uint64_t hash = 0xcbf29ce484222325ULL;
-    for (const char c : key) hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3ULL;
-    return hash;
+    std::uint64_t head = 0;
+    std::uint64_t tail = 0;
+    if (key.size() >= 8) {
+      std::memcpy(&head, key.data(), 8);
+      std::memcpy(&tail, key.data() + key.size() - 8, 8);
+    } else {
+      for (const char c : key) head = (head << 8) | static_cast<unsigned char>(c);
+    }
+    return (head ^ (tail * 0x9E3779B97F4A7C15ULL)) + key.size();
   }
 
   template <class List>
@@ -381,7 +389,8 @@ class Reader {
       bool overflow = false;
       for (const char* d = negative ? start + 1 : start; d != integerEnd; ++d) {
         const auto digit = static_cast<std::uint64_t>(*d - '0');
-        if (magnitude > (UINT64_MAX - digit) / 10) {
+        constexpr std::uint64_t kLimit = UINT64_MAX / 10;  // 1844674407370955161
+        if (magnitude > kLimit || (magnitude == kLimit && digit > UINT64_MAX % 10)) {
           overflow = true;
           break;
         }
