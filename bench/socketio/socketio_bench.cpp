@@ -50,6 +50,7 @@ Json EchoBody() {
 Json PushRequest() {
   Json r = Json::object();
   r["count"] = kPushes;
+  r["burst"] = true;
   r["data"] =
       Json::parse(R"({"UserId":123456,"Status":3,"Amount":2500,"SitIndex":2,"Message":"CHAAL"})");
   return r;

@@ -70,7 +70,7 @@ async function main() {
         if (received !== args.pushes) throw new Error(`received ${received} of ${args.pushes}`);
         resolve(args.pushes / seconds);
       });
-      socket.emit("push", { count: args.pushes, data: PUSH_DATA });
+      socket.emit("push", { count: args.pushes, burst: true, data: PUSH_DATA });
     });
   await pushRun();  // warm-up
   const rates = [];

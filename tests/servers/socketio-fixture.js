@@ -15,9 +15,13 @@
 //   ack_later ({delay}, ack)  ack({delay}) after delay ms, then emit "acked_later"
 //   ignore (data, ack?)    nothing at all (an acknowledgement that never comes)
 //   whoami (_, ack)        ack(socket.id)
-//   push ({count, name?, rate?, data?})  emit name (default "tick") {i, ...data}
-//                          count times, i from 0; rate (events a second) spreads
-//                          them over time, otherwise all at once; then "push_done"
+//   push ({count, name?, rate?, burst?, data?})  emit name (default "tick")
+//                          {i, ...data} count times, i from 0; rate (events a
+//                          second) spreads them over time, otherwise all at once;
+//                          then "push_done". With burst, the packets are framed
+//                          here and written to the TCP socket in one piece, so
+//                          the server's own per-emit cost does not limit how
+//                          fast a client can be shown to take them.
 //   binary ({}, ack?)      emit "bin" with a Buffer (a binary packet), then "after_bin"
 //   seq ({i})              record i, for order checks
 //   seq_report (_, ack)    ack({count, inOrder}) and reset the record
@@ -113,6 +117,11 @@ io.on("connection", (socket) => {
     const name = (data && typeof data.name === "string" && data.name) || "tick";
     const extra = (data && typeof data.data === "object" && data.data) || {};
     const rate = Number(data && data.rate) || 0;
+    if (data && data.burst) {
+      burst(socket, name, extra, count);
+      socket.emit("push_done", { count });
+      return;
+    }
     if (rate <= 0) {
       for (let i = 0; i < count; i++) socket.emit(name, { i, ...extra });
       socket.emit("push_done", { count });
@@ -158,6 +167,32 @@ io.on("connection", (socket) => {
     if (data && typeof data.name === "string") socket.emit(data.name, data.data);
   });
 });
+
+// Server-to-client WebSocket text frames (unmasked) of Socket.IO EVENT
+// packets, written past the ws library straight to its TCP socket. Nothing
+// else is written meanwhile (one thread), so the stream stays in order.
+// The framed bytes of the last burst asked for, so repeated runs (a
+// benchmark's) measure the client taking them, not the server making them.
+let lastBurst = { key: null, bytes: null };
+
+function burst(socket, name, extra, count) {
+  const key = JSON.stringify([name, extra, count]);
+  if (lastBurst.key !== key) lastBurst = { key, bytes: frameBurst(name, extra, count) };
+  const ws = socket.conn.transport.socket;
+  ws._socket.write(lastBurst.bytes);
+}
+
+function frameBurst(name, extra, count) {
+  const frames = [];
+  for (let i = 0; i < count; i++) {
+    const payload = Buffer.from("42" + JSON.stringify([name, { i, ...extra }]));
+    const n = payload.length;
+    const header = n < 126 ? Buffer.from([0x81, n]) : n < 65536 ? Buffer.from([0x81, 126, n >> 8, n & 255]) : null;
+    if (!header) throw new Error("burst packets are small");
+    frames.push(header, payload);
+  }
+  return Buffer.concat(frames);
+}
 
 httpServer.listen(args.port, args.host, () => {
   say({ port: httpServer.address().port });

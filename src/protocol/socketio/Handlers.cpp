@@ -7,8 +7,8 @@
 
 namespace kalvora::protocol::socketio {
 
-HandlerId EventHandlers::AddLocked(List& list, Handler handler, HandlerKey key,
-                                   std::function<bool()> alive) {
+HandlerId EventHandlers::NewEntry(List& list, Handler handler, HandlerKey key,
+                                  std::function<bool()> alive) {
   auto entry = std::make_shared<Entry>();
   entry->id = nextId_++;
   entry->key = std::move(key);
@@ -18,86 +18,97 @@ HandlerId EventHandlers::AddLocked(List& list, Handler handler, HandlerKey key,
   return list.back()->id;
 }
 
-void EventHandlers::MarkRemoved(List& list) {
-  for (auto& e : list) e->removed = true;
-}
-
 HandlerId EventHandlers::Add(std::string_view event, Handler handler, HandlerKey key,
                              std::function<bool()> alive) {
   std::lock_guard lock(mutex_);
-  return AddLocked(byEvent_[std::string(event)], std::move(handler), std::move(key),
-                   std::move(alive));
+  auto it = byEvent_.find(event);
+  List list = it != byEvent_.end() && it->second ? *it->second : List{};
+  HandlerId id = NewEntry(list, std::move(handler), std::move(key), std::move(alive));
+  auto published = std::make_shared<const List>(std::move(list));
+  if (it != byEvent_.end()) {
+    it->second = std::move(published);
+  } else {
+    byEvent_.emplace(std::string(event), std::move(published));
+  }
+  return id;
 }
 
 HandlerId EventHandlers::Replace(std::string_view event, Handler handler, HandlerKey key,
                                  std::function<bool()> alive) {
   std::lock_guard lock(mutex_);
-  auto& list = byEvent_[std::string(event)];
-  MarkRemoved(list);
-  list.clear();
-  return AddLocked(list, std::move(handler), std::move(key), std::move(alive));
+  auto it = byEvent_.find(event);
+  if (it != byEvent_.end() && it->second)
+    for (const auto& e : *it->second) e->removed = true;
+  List list;
+  HandlerId id = NewEntry(list, std::move(handler), std::move(key), std::move(alive));
+  auto published = std::make_shared<const List>(std::move(list));
+  if (it != byEvent_.end()) {
+    it->second = std::move(published);
+  } else {
+    byEvent_.emplace(std::string(event), std::move(published));
+  }
+  return id;
+}
+
+bool EventHandlers::RemoveWhere(std::string_view event,
+                                const std::function<bool(const Entry&)>& match) {
+  std::lock_guard lock(mutex_);
+  auto it = byEvent_.find(event);
+  if (it == byEvent_.end() || !it->second) return false;
+  const List& current = *it->second;
+  auto e = std::find_if(current.begin(), current.end(),
+                        [&](const auto& entry) { return match(*entry); });
+  if (e == current.end()) return false;
+  (*e)->removed = true;
+  List list;
+  list.reserve(current.size() - 1);
+  for (const auto& entry : current)
+    if (entry != *e) list.push_back(entry);
+  if (list.empty()) {
+    byEvent_.erase(it);
+  } else {
+    it->second = std::make_shared<const List>(std::move(list));
+  }
+  return true;
 }
 
 bool EventHandlers::Remove(std::string_view event, HandlerId id) {
-  std::lock_guard lock(mutex_);
-  auto it = byEvent_.find(std::string(event));
-  if (it == byEvent_.end()) return false;
-  auto& list = it->second;
-  auto e =
-      std::find_if(list.begin(), list.end(), [&](const auto& entry) { return entry->id == id; });
-  if (e == list.end()) return false;
-  (*e)->removed = true;
-  list.erase(e);
-  return true;
+  return RemoveWhere(event, [id](const Entry& e) { return e.id == id; });
 }
 
 bool EventHandlers::Remove(std::string_view event, const HandlerKey& key) {
   if (key.empty()) return false;
-  std::lock_guard lock(mutex_);
-  auto it = byEvent_.find(std::string(event));
-  if (it == byEvent_.end()) return false;
-  auto& list = it->second;
-  auto e =
-      std::find_if(list.begin(), list.end(), [&](const auto& entry) { return entry->key == key; });
-  if (e == list.end()) return false;
-  (*e)->removed = true;
-  list.erase(e);
-  return true;
+  return RemoveWhere(event, [&key](const Entry& e) { return e.key == key; });
 }
 
 void EventHandlers::Clear() {
   std::lock_guard lock(mutex_);
-  for (auto& [name, list] : byEvent_) MarkRemoved(list);
+  for (auto& [name, list] : byEvent_)
+    if (list)
+      for (const auto& e : *list) e->removed = true;
   byEvent_.clear();
 }
 
 std::size_t EventHandlers::Count(std::string_view event) const {
   std::lock_guard lock(mutex_);
-  auto it = byEvent_.find(std::string(event));
-  return it == byEvent_.end() ? 0 : it->second.size();
+  auto it = byEvent_.find(event);
+  return it == byEvent_.end() || !it->second ? 0 : it->second->size();
 }
 
 std::size_t EventHandlers::Dispatch(std::string_view event, const Json& data) {
-  List snapshot;
+  ListPtr snapshot;
   {
     std::lock_guard lock(mutex_);
-    auto it = byEvent_.find(std::string(event));
-    if (it == byEvent_.end() || it->second.empty()) return 0;
+    auto it = byEvent_.find(event);
+    if (it == byEvent_.end()) return 0;
     snapshot = it->second;
   }
+  if (!snapshot) return 0;
   std::size_t ran = 0;
-  for (auto& entry : snapshot) {
-    {
-      std::lock_guard lock(mutex_);
-      if (entry->removed) continue;
-    }
+  for (const auto& entry : *snapshot) {
+    if (entry->removed) continue;
     if (entry->alive && !entry->alive()) {
-      std::lock_guard lock(mutex_);
-      if (!entry->removed) {
-        entry->removed = true;
-        auto it = byEvent_.find(std::string(event));
-        if (it != byEvent_.end()) std::erase(it->second, entry);
-      }
+      RemoveWhere(event, [&](const Entry& e) { return &e == entry.get(); });
       continue;
     }
     ++ran;

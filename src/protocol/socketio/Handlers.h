@@ -16,6 +16,7 @@
 // A handler that throws is logged and the others still run.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -72,15 +73,22 @@ class EventHandlers {
     HandlerKey key;
     Handler fn;
     std::function<bool()> alive;
-    bool removed = false;  // guarded by mutex_
+    std::atomic<bool> removed{false};
   };
+  // A list is never changed once published: a change makes a new one, so a
+  // dispatch holds its snapshot by one reference, without copying.
   using List = std::vector<std::shared_ptr<Entry>>;
+  using ListPtr = std::shared_ptr<const List>;
+  struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
 
-  HandlerId AddLocked(List& list, Handler handler, HandlerKey key, std::function<bool()> alive);
-  static void MarkRemoved(List& list);
+  HandlerId NewEntry(List& list, Handler handler, HandlerKey key, std::function<bool()> alive);
+  bool RemoveWhere(std::string_view event, const std::function<bool(const Entry&)>& match);
 
   mutable std::mutex mutex_;
-  std::unordered_map<std::string, List> byEvent_;
+  std::unordered_map<std::string, ListPtr, NameHash, std::equal_to<>> byEvent_;
   HandlerId nextId_ = 1;
   std::string logPrefix_ = "Socket";
 };

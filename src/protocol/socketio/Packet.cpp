@@ -74,7 +74,8 @@ std::optional<OpenInfo> ParseOpenInfo(std::string_view data, std::string& error)
   return info;
 }
 
-std::optional<SocketPacket> ParseSocketPacket(std::string_view data, std::string& error) {
+std::optional<SocketPacket> ParseSocketPacket(std::string_view data, std::string& error,
+                                              bool parseData) {
   if (data.empty() || data.front() < '0' || data.front() > '6') {
     error = "unknown packet type";
     return std::nullopt;
@@ -126,7 +127,8 @@ std::optional<SocketPacket> ParseSocketPacket(std::string_view data, std::string
     }
   }
   if (binary) return packet;  // its data holds placeholders only; it is dropped
-  if (i < data.size()) {
+  packet.rawData = data.substr(i);
+  if (parseData && i < data.size()) {
     auto json = ParseJson(data.substr(i));
     if (!json) {
       error = "packet data is not JSON";

@@ -68,6 +68,7 @@ struct SocketPacket {
   std::optional<std::uint64_t> id;
   std::size_t attachments = 0;  // binary frames that follow (types 5 and 6)
   std::optional<Json> data;     // absent when the packet carries none
+  std::string_view rawData;     // its text, a view into the parsed text
 };
 
 // Binary packets announce their attachments; more than this is refused as a
@@ -76,8 +77,10 @@ inline constexpr std::size_t kMaxAttachments = 256;
 
 // The data of an Engine.IO message packet (after the "4"). Binary packets
 // are parsed as far as their header so the caller can skip the attachments;
-// their data is left out.
-std::optional<SocketPacket> ParseSocketPacket(std::string_view data, std::string& error);
+// their data is left out. Without parseData only the header is read and
+// rawData says where the JSON text is (for a parse on another thread).
+std::optional<SocketPacket> ParseSocketPacket(std::string_view data, std::string& error,
+                                              bool parseData = true);
 
 // An event's name and its arguments (the array after the name), from the
 // data of an EVENT packet: an array whose first element is a string.

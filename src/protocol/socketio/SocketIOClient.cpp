@@ -83,8 +83,8 @@ class SocketIOClient::Impl {
 
   // ---- Any thread ----
   void Post(std::function<void()> fn) { asio::post(strand_, std::move(fn)); }
-  void Push(Happening&& h);
   void Poll(std::vector<Happening>& out);
+  void ParseBodies(std::vector<Happening>& out, std::size_t first);
   bool PollFor(std::vector<Happening>& out, std::chrono::milliseconds timeout);
   bool Refused(std::string_view event, std::size_t frameSize);
 
@@ -94,6 +94,13 @@ class SocketIOClient::Impl {
   std::atomic<Ticket> nextTicket{1};
   mutable std::mutex sidMutex;
   std::string sid;
+
+  // ---- I/O thread only ----
+  // Kept here until the handlers ready now have run, then handed over in one
+  // piece: one wake-up for a burst instead of one per event.
+  void Push(Happening&& h) { outbox_.push_back(std::move(h)); }
+  void Flush();
+  void RunLoop();
 
   // ---- Strand only ----
   void DoConnect();
@@ -176,9 +183,11 @@ class SocketIOClient::Impl {
   bool warnedServerAck_ = false;
 
   // Hand-off to the consumer.
+  std::vector<Happening> outbox_;  // I/O thread
   std::mutex queueMutex_;
   std::condition_variable queueCv_;
   std::vector<Happening> queue_;
+  int waiters_ = 0;  // consumers blocked in PollFor
 
   std::thread thread_;
 };
@@ -188,7 +197,9 @@ class SocketIOClient::Impl {
 template <class WsStream>
 class LinkT final : public Link {
  public:
-  static constexpr bool kSecure = !std::is_same_v<WsStream, websocket::stream<beast::tcp_stream>>;
+  static constexpr bool kSecure =
+      !std::is_same_v<typename WsStream::next_layer_type,
+                      beast::basic_stream<tcp, Strand, beast::unlimited_rate_policy>>;
 
   template <class... StreamArgs>
   explicit LinkT(SocketIOClient::Impl& impl, StreamArgs&&... args)
@@ -401,8 +412,11 @@ class LinkT final : public Link {
   bool aborted_ = false;
 };
 
-using PlainLink = LinkT<websocket::stream<beast::tcp_stream>>;
-using SecureLink = LinkT<websocket::stream<beast::ssl_stream<beast::tcp_stream>>>;
+// The stream's executor is the strand's own type rather than a type-erased
+// one: every completion goes through it.
+using TcpStream = beast::basic_stream<tcp, Strand, beast::unlimited_rate_policy>;
+using PlainLink = LinkT<websocket::stream<TcpStream>>;
+using SecureLink = LinkT<websocket::stream<beast::ssl_stream<TcpStream>>>;
 
 // ---------------------------------------------------------------------------
 
@@ -430,7 +444,36 @@ SocketIOClient::Impl::Impl(ClientOptions options, ArrivalCallback arrival, Error
   }
   ssl_.set_verify_mode(asio::ssl::verify_peer);
 
-  thread_ = std::thread([this] { io_.run(); });
+  thread_ = std::thread([this] { RunLoop(); });
+}
+
+void SocketIOClient::Impl::RunLoop() {
+  // Handlers ready at once are run in rounds of up to this many, so a long
+  // burst is handed over in slices the consumer can work on meanwhile.
+  constexpr int kRound = 256;
+  using std::chrono::steady_clock;
+  for (;;) {
+    if (io_.run_one() == 0) break;  // out of work: the client is gone
+    for (int i = 1; i < kRound && io_.poll_one() > 0; ++i) {
+    }
+    Flush();
+    // Stay awake a little after activity: a reply that follows soon (an
+    // acknowledgement, the rest of a burst) is then taken without the cost
+    // of the thread going to sleep and being woken again.
+    if (options_.spinAfterActivity.count() > 0) {
+      auto until = steady_clock::now() + options_.spinAfterActivity;
+      while (!io_.stopped() && steady_clock::now() < until) {
+        int ran = 0;
+        while (ran < kRound && io_.poll_one() > 0) ++ran;
+        if (ran > 0) {
+          Flush();
+          until = steady_clock::now() + options_.spinAfterActivity;
+        }
+      }
+    }
+    if (io_.stopped()) break;
+  }
+  Flush();
 }
 
 SocketIOClient::Impl::~Impl() {
@@ -439,37 +482,93 @@ SocketIOClient::Impl::~Impl() {
   thread_.join();
 }
 
-void SocketIOClient::Impl::Push(Happening&& h) {
+void SocketIOClient::Impl::Flush() {
+  if (outbox_.empty()) return;
   bool wasEmpty;
+  bool waiting;
   {
     std::lock_guard lock(queueMutex_);
     wasEmpty = queue_.empty();
-    queue_.push_back(std::move(h));
+    if (wasEmpty) {
+      queue_.swap(outbox_);
+    } else {
+      for (auto& h : outbox_) queue_.push_back(std::move(h));
+    }
+    waiting = waiters_ > 0;
   }
-  // Only the first arrival after a drain needs to wake anyone: the consumer
-  // takes the whole queue at once.
+  outbox_.clear();
+  // Only the first hand-over after a drain needs to wake anyone: the
+  // consumer takes the whole queue at once.
   if (wasEmpty) {
-    queueCv_.notify_one();
+    if (waiting) queueCv_.notify_one();
     if (arrival_) arrival_();
   }
 }
 
 void SocketIOClient::Impl::Poll(std::vector<Happening>& out) {
-  std::lock_guard lock(queueMutex_);
-  if (out.empty()) {
-    out.swap(queue_);
-  } else {
-    for (auto& h : queue_) out.push_back(std::move(h));
-    queue_.clear();
+  const std::size_t first = out.size();
+  {
+    std::lock_guard lock(queueMutex_);
+    if (out.empty()) {
+      out.swap(queue_);
+    } else {
+      for (auto& h : queue_) out.push_back(std::move(h));
+      queue_.clear();
+    }
   }
+  ParseBodies(out, first);
 }
 
 bool SocketIOClient::Impl::PollFor(std::vector<Happening>& out, std::chrono::milliseconds timeout) {
-  std::unique_lock lock(queueMutex_);
-  if (!queueCv_.wait_for(lock, timeout, [&] { return !queue_.empty(); })) return false;
-  for (auto& h : queue_) out.push_back(std::move(h));
-  queue_.clear();
-  return true;
+  const std::size_t first = out.size();
+  {
+    std::unique_lock lock(queueMutex_);
+    ++waiters_;
+    const bool got = queueCv_.wait_for(lock, timeout, [&] { return !queue_.empty(); });
+    --waiters_;
+    if (!got) return false;
+    for (auto& h : queue_) out.push_back(std::move(h));
+    queue_.clear();
+  }
+  ParseBodies(out, first);
+  return out.size() > first;
+}
+
+// Consumer thread: the JSON of events and acknowledgements.
+void SocketIOClient::Impl::ParseBodies(std::vector<Happening>& out, std::size_t first) {
+  std::size_t keep = first;
+  for (std::size_t i = first; i < out.size(); ++i) {
+    Happening& h = out[i];
+    bool ok = true;
+    if (h.kind == HappeningKind::Event) {
+      auto json = ParseJson(h.raw);
+      std::string error = "event data is not JSON";
+      std::optional<EventData> event;
+      if (json) event = SplitEvent(std::move(*json), error);
+      if (event) {
+        h.name = std::move(event->name);
+        h.args = std::move(event->args);
+      } else {
+        Log("event dropped: " + error);
+        ok = false;
+      }
+    } else if (h.kind == HappeningKind::Ack) {
+      if (h.raw.empty()) {
+        h.args = Json::array();
+      } else if (auto json = ParseJson(h.raw); json && json->is_array()) {
+        h.args = std::move(*json);
+      } else {
+        Log("acknowledgement data is not a JSON array; answered with none");
+        h.args = Json::array();
+      }
+    }
+    h.raw = std::string();
+    if (ok) {
+      if (keep != i) out[keep] = std::move(h);
+      ++keep;
+    }
+  }
+  out.resize(keep);
 }
 
 bool SocketIOClient::Impl::Refused(std::string_view event, std::size_t frameSize) {
@@ -514,7 +613,7 @@ void SocketIOClient::Impl::DoClose() {
   link->CloseGracefully();
   closing_.push_back(link);
   ClearLinkState();
-  if (wasConnected) Push({HappeningKind::Disconnected, {}, {}, 0, 0});
+  if (wasConnected) Push({HappeningKind::Disconnected, {}, {}, 0, 0, {}});
   Log("closed");
 }
 
@@ -595,7 +694,7 @@ void SocketIOClient::Impl::FailLink(const std::string& reason, bool raiseError) 
   if (raiseError) RaiseError(reason);
   if (wasConnected) {
     if (SteadyClock::now() - connectedAt_ >= options_.stableLink) backoff_.Reset();
-    Push({HappeningKind::Disconnected, {}, {}, 0, 0});
+    Push({HappeningKind::Disconnected, {}, {}, 0, 0, {}});
   }
   ScheduleReconnect();
 }
@@ -698,7 +797,10 @@ void SocketIOClient::Impl::OnText(Link* link, std::string_view frame) {
 
 void SocketIOClient::Impl::HandleMessage(std::string_view data) {
   std::string error;
-  auto packet = ParseSocketPacket(data, error);
+  // Events and acknowledgements keep their JSON text for the consumer's
+  // thread; the rest is small and read here.
+  const bool deferBody = !data.empty() && (data.front() == '2' || data.front() == '3');
+  auto packet = ParseSocketPacket(data, error, !deferBody);
   if (!packet) {
     Log("packet dropped: " + error);
     return;
@@ -725,17 +827,19 @@ void SocketIOClient::Impl::HandleMessage(std::string_view data) {
       return FailLink(message, true);
     }
     case SocketPacketType::Event: {
-      if (state_ != State::Connected || !packet->data) return;
-      auto event = SplitEvent(std::move(*packet->data), error);
-      if (!event) {
-        Log("event dropped: " + error);
+      if (state_ != State::Connected) return;
+      if (packet->rawData.empty() || packet->rawData.front() != '[') {
+        Log("event dropped: its data is not an array");
         return;
       }
       if (packet->id && !warnedServerAck_) {
         warnedServerAck_ = true;
         Log("the server asks for acknowledgements; this client sends none");
       }
-      Push({HappeningKind::Event, std::move(event->name), std::move(event->args), 0, 0});
+      Happening h;
+      h.kind = HappeningKind::Event;
+      h.raw = std::string(packet->rawData);
+      Push(std::move(h));
       return;
     }
     case SocketPacketType::Ack: {
@@ -745,9 +849,11 @@ void SocketIOClient::Impl::HandleMessage(std::string_view data) {
         Log("acknowledgement " + std::to_string(*packet->id) + " matches no request; dropped");
         return;
       }
-      Json args =
-          packet->data && packet->data->is_array() ? std::move(*packet->data) : Json::array();
-      Push({HappeningKind::Ack, {}, std::move(args), *ticket, 0});
+      Happening h;
+      h.kind = HappeningKind::Ack;
+      h.ticket = *ticket;
+      h.raw = std::string(packet->rawData);
+      Push(std::move(h));
       return;
     }
     case SocketPacketType::BinaryEvent:
@@ -783,7 +889,7 @@ void SocketIOClient::Impl::OnConnected(std::string id) {
   }
   connected.store(true);
   Log("connected, sid " + id);
-  Push({HappeningKind::Connected, std::move(id), {}, 0, 0});
+  Push({HappeningKind::Connected, std::move(id), {}, 0, 0, {}});
   // What was emitted while the link was down goes first, in order.
   auto buffered = std::move(buffered_);
   buffered_.clear();
@@ -850,7 +956,7 @@ void SocketIOClient::Impl::OnPong(Link* link, std::string_view payload) {
   const double ms =
       std::chrono::duration<double, std::milli>(SteadyClock::now() - pingSentAt_).count();
   lastPingMs.store(ms);
-  if (options_.reportRtt) Push({HappeningKind::Rtt, {}, {}, 0, ms});
+  if (options_.reportRtt) Push({HappeningKind::Rtt, {}, {}, 0, ms, {}});
 }
 
 // ---------------------------------------------------------------------------

@@ -60,6 +60,9 @@ struct ClientOptions {
   std::chrono::milliseconds pingInterval{25000};
   std::chrono::milliseconds pingTimeout{60000};
   std::chrono::milliseconds connectTimeout{10000};
+  // After handling something, the I/O thread keeps polling this long before
+  // it sleeps: a reply that follows soon is taken without a wake-up.
+  std::chrono::microseconds spinAfterActivity{0};
   // Longest message accepted from the server (voice payloads are ~213 KB).
   std::size_t maxIncomingMessage = std::size_t{16} << 20;
   std::size_t maxBufferedEmits = 10000;
@@ -76,6 +79,10 @@ struct Happening {
   Json args;                 // the arguments of an event or acknowledgement (array)
   std::uint64_t ticket = 0;  // Ack: the ticket EmitWithAck returned
   double rttMs = 0;          // Rtt
+  // The packet's JSON text as it came: the I/O thread reads only the packet
+  // header, and Poll() parses this into name and args on the consumer's
+  // thread (which also frees what it parsed). Empty once parsed.
+  std::string raw;
 };
 
 class SocketIOClient {
@@ -121,6 +128,8 @@ class SocketIOClient {
   void ForgetAck(Ticket ticket);
 
   // Appends everything queued so far, in arrival order; never blocks.
+  // Events and acknowledgements whose JSON does not parse are dropped here
+  // (logged).
   void Poll(std::vector<Happening>& out);
   // The same, first waiting up to `timeout` for something to arrive.
   // True when something was appended.

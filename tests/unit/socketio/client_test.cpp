@@ -164,7 +164,10 @@ TEST(SocketClient, AcknowledgementsOutOfOrder) {
 
 TEST(SocketClient, AThousandAcknowledgementsAtOnce) {
   START_SERVER(server);
-  Probe p(Options(server));
+  ClientOptions o = Options(server);
+  // With the I/O thread polling between bursts instead of sleeping.
+  o.spinAfterActivity = std::chrono::microseconds(300);
+  Probe p(o);
   p.client().Connect();
   ASSERT_TRUE(p.WaitCount(HappeningKind::Connected, 1));
   std::map<SocketIOClient::Ticket, int> numberOf;
