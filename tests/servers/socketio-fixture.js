@@ -2,13 +2,17 @@
 //
 //   node socketio-fixture.js [--port N] [--host H] [--ping-interval MS]
 //        [--ping-timeout MS] [--max-payload BYTES] [--cert FILE --key FILE] [--trace]
+//        [--refuse MESSAGE]
 //
 // Listens (port 0: any free port) and prints one JSON line {"port": N} on
 // stdout once it is ready, then one line per notable happening
 // ({"connection": SID}, {"disconnect": SID, "reason": ...}) so a test can
 // follow it. With --cert and --key it speaks TLS (wss). With --trace it also
 // prints {"packet": TEXT} for every message packet a client sends, as it was
-// on the wire (after the Engine.IO "4").
+// on the wire (after the Engine.IO "4"). With --refuse, every CONNECT is
+// answered with a CONNECT_ERROR carrying MESSAGE. Each {"connection"} line
+// also names the TLS server name the client sent ("servername", null when
+// none or over plain ws).
 //
 // What a client can ask for, by event name:
 //   echo (data, ack?)      ack(data), or emit "echo" back with data
@@ -47,6 +51,7 @@ function parseArgs(argv) {
     cert: null,
     key: null,
     trace: false,
+    refuse: null,
   };
   for (let i = 2; i < argv.length; i++) {
     const a = argv[i];
@@ -62,6 +67,7 @@ function parseArgs(argv) {
     else if (a === "--cert") args.cert = next();
     else if (a === "--key") args.key = next();
     else if (a === "--trace") args.trace = true;
+    else if (a === "--refuse") args.refuse = next();
     else throw new Error(`unknown argument ${a}`);
   }
   return args;
@@ -85,8 +91,11 @@ const io = new Server(httpServer, {
   serveClient: false,
 });
 
+if (args.refuse) io.use((_socket, next) => next(new Error(args.refuse)));
+
 io.on("connection", (socket) => {
-  say({ connection: socket.id });
+  const servername = (socket.request.socket && socket.request.socket.servername) || null;
+  say({ connection: socket.id, servername });
   if (args.trace) {
     socket.conn.on("packet", (packet) => {
       if (packet.type === "message") say({ packet: String(packet.data) });

@@ -367,6 +367,58 @@ TEST(SocketClient, WssWithTheTestAuthorityConnectsByNameAndAddress) {
   }
 }
 
+TEST(SocketClient, WssSendsTheServerNameForHostNamesOnly) {
+  FixtureOptions fo;
+  fo.tls = FixtureOptions::Tls::Trusted;
+  START_SERVER(server, fo);
+  struct Case {
+    const char* host;
+    nlohmann::json servername;
+  } cases[] = {{"localhost", "localhost"}, {"127.0.0.1", nullptr}};
+  for (const auto& c : cases) {
+    ClientOptions o = Options(server);
+    o.url = server.url(c.host);
+    Probe p(o);
+    p.client().Connect();
+    ASSERT_TRUE(p.WaitCount(HappeningKind::Connected, 1)) << c.host;
+    const std::string sid = p.Find(HappeningKind::Connected)->name;
+    nlohmann::json line;
+    ASSERT_TRUE(server.WaitForLine(
+        [&](const nlohmann::json& j) {
+          if (j.value("connection", "") != sid) return false;
+          line = j;
+          return true;
+        },
+        2s));
+    EXPECT_EQ(line["servername"], c.servername) << c.host;
+  }
+}
+
+TEST(SocketClient, ConnectErrorFromTheServerIsAnErrorAndRetriedWithBackoff) {
+  FixtureOptions fo;
+  fo.refuse = "not allowed";
+  START_SERVER(server, fo);
+  Probe p(Options(server));
+  p.client().Connect();
+  ASSERT_TRUE(testing::WaitUntil([&] { return p.errors().size() >= 3; }, 5s));
+  EXPECT_EQ(p.errors().front(), "connection refused by the server: not allowed");
+  p.WaitFor([] { return false; }, 20ms);
+  EXPECT_EQ(p.Count(HappeningKind::Connected), 0u);
+}
+
+TEST(SocketClient, AServerThatNeverAnswersTimesTheAttemptOut) {
+  START_SERVER(server);
+  server.Pause();  // the kernel still accepts the connection; nobody answers
+  ClientOptions o = Options(server);
+  o.connectTimeout = 300ms;
+  Probe p(o);
+  p.client().Connect();
+  ASSERT_TRUE(testing::WaitUntil([&] { return !p.errors().empty(); }, 3s));
+  EXPECT_EQ(p.errors().front(), "no connection within 300 ms");
+  server.Resume();
+  ASSERT_TRUE(p.WaitCount(HappeningKind::Connected, 1, 5s));
+}
+
 TEST(SocketClient, WssRefusesCertificatesItCannotTrust) {
   struct Case {
     FixtureOptions::Tls tls;

@@ -111,6 +111,7 @@ bool FixtureServer::Spawn(int port) {
     }
   }
   if (options_.trace) args.push_back("--trace");
+  if (!options_.refuse.empty()) args.insert(args.end(), {"--refuse", options_.refuse});
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);

@@ -25,6 +25,7 @@ struct FixtureOptions {
   // wss with one of the certificates of TestCertificates().
   enum class Tls { None, Trusted, Stranger, WrongName } tls = Tls::None;
   bool trace = false;  // the server prints every message packet it receives
+  std::string refuse;  // answer every CONNECT with a CONNECT_ERROR of this message
 };
 
 class FixtureServer {
