@@ -6,8 +6,9 @@
 // they accept and print exactly what nlohmann's parse() and compact dump()
 // do (a differential fuzz target holds them to it), at several times the
 // speed. The one difference: the library stops reading at a NUL byte and so
-// accepts "4<NUL>anything"; here that text is refused. ParseJson also refuses nesting deeper than kMaxJsonDepth, so that
-// nothing read from outside can exhaust the stack of the recursive printer.
+// accepts "4<NUL>anything"; here that text is refused. ParseJson also
+// refuses nesting deeper than kMaxJsonDepth, so that nothing read from
+// outside can exhaust the stack of the recursive printer.
 #pragma once
 
 #include <cstddef>
