@@ -6,5 +6,6 @@ list(APPEND KALVORA_GAME_SOURCES
   core/ConnectionIndicator.cpp
   core/DeviceServices.cpp
   core/GeneralFunction.cpp
+  core/WebSeviceData.cpp
   core/Startup.cpp
 )
