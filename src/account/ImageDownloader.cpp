@@ -298,6 +298,7 @@ ImageDownloader& ImageDownloader::withErrorAction(std::function<void(const std::
 void ImageDownloader::start() {
   if (running_ || destroyed()) return;
   running_ = true;
+  if (target_) TargetOwners()[target_.get()] = this;
   if (url.empty()) return Error("Url has not been set. Use 'load' funtion to set image url.");
   auto absolute = platform::AbsoluteHttpUrl(url);
   if (!absolute) return Error("Url is not correct.");
@@ -306,7 +307,6 @@ void ImageDownloader::start() {
     imageType = ImageType::none;
     return Error("Target has not been set. Use 'into' function to set target component.");
   }
-  TargetOwners()[target_.get()] = this;
   if (loadingImage) {
     Log("Loading placeholder has been set.");
     Show(loadingImage, false);
