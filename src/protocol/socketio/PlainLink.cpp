@@ -1,0 +1,10 @@
+// The link over plain TCP (ws://).
+#include "protocol/socketio/LinkT.h"
+
+namespace kalvora::protocol::socketio {
+
+std::shared_ptr<Link> MakePlainLink(SocketIOClient::Impl& impl) {
+  return std::make_shared<LinkT<websocket::stream<TcpStream>>>(impl);
+}
+
+}  // namespace kalvora::protocol::socketio

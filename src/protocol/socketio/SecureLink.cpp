@@ -1,0 +1,13 @@
+// The link over TLS (wss://).
+#include <boost/beast/ssl.hpp>
+#include <boost/beast/websocket/ssl.hpp>
+
+#include "protocol/socketio/LinkT.h"
+
+namespace kalvora::protocol::socketio {
+
+std::shared_ptr<Link> MakeSecureLink(SocketIOClient::Impl& impl, asio::ssl::context& ssl) {
+  return std::make_shared<LinkT<websocket::stream<beast::ssl_stream<TcpStream>>>>(impl, ssl);
+}
+
+}  // namespace kalvora::protocol::socketio
