@@ -425,7 +425,7 @@ void Renderer::EmitImage(Walk& w, const GameObject&, const engine::Image& image,
              clip, false);
     return;
   }
-  if (!s || image.type == ImageType::Simple) {
+  if (image.type == ImageType::Simple || (!s && image.type == ImageType::Sliced)) {
     if (s && image.preserveAspect && sw > 0 && sh > 0) {
       float k = std::min(local.width / sw, local.height / sh);
       float nw = sw * k, nh = sh * k;

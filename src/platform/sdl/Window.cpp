@@ -259,8 +259,9 @@ bool SdlWindow::Busy() const {
 void SdlWindow::Wait(double seconds) {
   const Uint64 deadline = SDL_GetTicks64() + static_cast<Uint64>(std::ceil(seconds * 1000));
   for (;;) {
-    if (woken_.exchange(false)) return;
-    if (PumpEvents()) return;
+    // Events first, so that the wake-up's own event is taken with it.
+    const bool relevant = PumpEvents();
+    if (woken_.exchange(false) || relevant) return;
     const Uint64 now = SDL_GetTicks64();
     if (now >= deadline) return;
     // Returns as soon as an event is queued (a Wake() queues one), leaving it there.
