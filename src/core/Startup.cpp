@@ -32,7 +32,10 @@ class StateSaver : public engine::Component {
 
 GeneralFunction* StartApplication(engine::Engine& engine, const StartOptions& options) {
   if (GeneralFunction::intance) return GeneralFunction::intance;
-  if (!options.inMemory && !g_folder) {
+  if (auto* existing = platform::AppDataFolder()) {
+    // The program made its data folder and store already.
+    GameManager::logFilePath = (existing->root() / "logfile.txt").string();
+  } else if (!options.inMemory && !g_folder) {
     g_folder = std::make_unique<platform::DataFolder>(platform::ResolveDataFolder(options.dataDir));
     g_folder->EnsureExists();
     platform::SetAppDataFolder(g_folder.get());
