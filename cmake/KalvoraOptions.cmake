@@ -24,8 +24,9 @@ function(kalvora_add_gtest name)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()
-  set(props TIMEOUT ${ARG_TIMEOUT}
-    ENVIRONMENT "KALVORA_ASSETS=${CMAKE_SOURCE_DIR}/assets;KALVORA_BUILD_DIR=${CMAKE_BINARY_DIR}")
+  # One variable only: a list value would be split on its way through test
+  # discovery. The source assets come from a compile definition.
+  set(props TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "KALVORA_BUILD_DIR=${CMAKE_BINARY_DIR}")
   if(ARG_LABELS)
     list(APPEND props LABELS "${ARG_LABELS}")
   endif()

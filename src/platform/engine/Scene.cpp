@@ -36,6 +36,7 @@ bool SceneManager::LoadScene(const std::string& name) {
     if (!ok) platform::Log("Scene", lastError_);
   }
   engine_.SetLoadingScene(0);
+  if (ok) platform::Log("Scene", "loaded \"" + name + "\"");
   return ok;
 }
 
