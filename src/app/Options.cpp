@@ -18,11 +18,12 @@ bool ReadNumber(std::string_view text, double& out) {
 }  // namespace
 
 const char* UsageText() {
-  return "usage: kalvora [--scene NAME] [--data-dir DIR] [--fps N]\n"
+  return "usage: kalvora [--scene NAME] [--data-dir DIR] [--fps N] [--login ID]\n"
          "               [--headless] [--screenshot FILE] [--after SECONDS]\n"
          "  --scene NAME       the first scene (Practice is the hand-rules bench)\n"
          "  --data-dir DIR     where settings and logs are kept\n"
          "  --fps N            frames a second while something moves (default: the display's)\n"
+         "  --login ID         sign in as this account (as if it were stored)\n"
          "  --headless         no window and no sound\n"
          "  --screenshot FILE  write the screen as a PNG after --after seconds and stop\n"
          "                     (headless: on a simulated clock, at 1920 x 1080)\n"
@@ -91,6 +92,15 @@ bool ParseOptions(int argc, const char* const* argv, Options& out, std::string& 
         error = "--fps needs a number from 1 to 1000, not \"" + std::string(v) + "\"";
         return false;
       }
+    } else if (arg == "--login") {
+      if (!take(v)) return false;
+      if (v.empty() || v.size() > 40 ||
+          v.find_first_not_of("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz_-") !=
+              std::string_view::npos) {
+        error = "--login needs an account id, not \"" + std::string(v) + "\"";
+        return false;
+      }
+      out.login = std::string(v);
     } else {
       error = "unknown argument \"" + std::string(argv[i] ? argv[i] : "") + "\"";
       return false;

@@ -14,6 +14,7 @@ struct Options {
   std::string scene;    // the first scene ("" : the start-up scene)
   std::string dataDir;  // the persistent data folder ("" : the default)
   double fps = 0;       // frames a second while something moves (0: the display's rate)
+  std::string login;    // sign in as this account id (bots, load runs, tests)
   bool help = false;
 };
 

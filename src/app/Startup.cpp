@@ -1,5 +1,6 @@
 #include "app/Startup.h"
 
+#include "core/Startup.h"
 #include "platform/engine/ui/SceneFile.h"
 #include "platform/services/Log.h"
 #include "platform/services/PreferenceStore.h"
@@ -25,6 +26,13 @@ bool StartProgram(engine::Engine& engine, const Options& options, Program& progr
   engine::SceneFile::Install(engine);
 
   // The application controller joins here (it survives every scene).
+  StartOptions start;
+  start.dataDir = options.dataDir;
+  start.loginUserId = options.login;
+  if (!StartApplication(engine, start)) {
+    error = "cannot create the application controller";
+    return false;
+  }
 
   program.firstScene = options.scene.empty() ? kFirstScene : options.scene;
   if (!engine.scenes().LoadScene(program.firstScene)) {
