@@ -188,14 +188,6 @@ bool IsBlank(const std::shared_ptr<engine::Texture>& picture) {
   return !picture || picture == WebSeviceData::BlankPicture();
 }
 
-// Fetches a picture into a slot through getTextureFromWeb.
-engine::Coroutine FetchInto(WebSeviceData* web, std::string url,
-                            std::shared_ptr<engine::Texture>* slot) {
-  co_await web->getTextureFromWeb(
-      [slot](std::shared_ptr<engine::Texture> picture) { *slot = std::move(picture); },
-      std::move(url));
-}
-
 }  // namespace
 
 // ------------------------------------------------------------ settings ---
@@ -392,88 +384,150 @@ engine::Coroutine WebSeviceData::leaderBoardWebService() {
               CurrentLogOptions());
 }
 
-engine::Coroutine WebSeviceData::logOutWebService() {
+// The longer calls as named sequences. They take what they need by value
+// and never hold the component across a wait.
+namespace {
+
+using TextureSink = std::function<void(std::shared_ptr<engine::Texture>)>;
+
+engine::Coroutine LogOutSequence(engine::Engine& e, Json request, LogOptions log) {
   // Only errors matter to the caller; the answer is not kept.
-  return [](engine::Engine& e, Json request, LogOptions log) -> engine::Coroutine {
-    Json answer;
-    co_await Call(e, logOutURL(), std::move(request), &answer, log);
-  }(engine(), LogOutRequest(), CurrentLogOptions());
+  Json answer;
+  co_await Call(e, WebSeviceData::logOutURL(), std::move(request), &answer, log);
+}
+
+engine::Coroutine VideoRewardSequence(engine::Engine& e, Json request, LogOptions log) {
+  ExtentionMethods::Log("Reward API Fire");
+  Json answer;
+  co_await Call(e, WebSeviceData::getVideoRewardsURL(), std::move(request), &answer, log);
+  if (protocol::StatusCode(answer) != protocol::kStatusSuccess) co_return;
+  const Json* content = protocol::Content(answer);
+  const Json& c = content ? *content : answer;
+  GameManager::Silver = protocol::GetLong(c, "Silver");
+  GameManager::Diamonds = protocol::GetLong(c, "Diamonds");
+  GameManager::SpinCount = protocol::GetLong(c, "SpinCount");
+  const Json* detail = protocol::Field(c, "AdRewardDetail");
+  GameManager::rewardAdsData = detail ? *detail : Json();
+  if (auto* gf = GeneralFunction::intance) {
+    gf->showToast("Succesfully Rewarded!", 2);
+    if (gf->loadingView2) gf->loadingView2->SetActive(false);
+  }
+  if (HomeScene::intance) HomeScene::intance->UpdateGUI();
+  if (WebSeviceData::refreshSpinWheel) WebSeviceData::refreshSpinWheel();
+}
+
+void Toast(const std::string& text) {
+  if (GeneralFunction::intance) GeneralFunction::intance->showToast(text, 2.5f);
+}
+
+engine::Coroutine SendLogSequence(engine::Engine& e, Json request) {
+  Json answer;
+  std::string error;
+  // The upload is the log itself: it is not logged as an exchange.
+  co_await Call(e, WebSeviceData::sendLogURL(), std::move(request), &answer,
+                LogOptions{LogType::Not_Log, true, false}, &error);
+  if (WebSeviceData::networkError) {
+    Toast(error);
+    co_return;
+  }
+  if (protocol::StatusCode(answer) != protocol::kStatusSuccess) {
+    // The server did not keep it: the log stays for another try.
+    Toast(protocol::Message(answer));
+    co_return;
+  }
+  Toast("Log Send Success Fully");
+  ExtentionMethods::DeleteLogFile();
+  ExtentionMethods::Log("New File Create After Log Send : " +
+                        LocalDateTime(std::chrono::system_clock::now()));
+}
+
+// Shared, not on the frame: the answer may come after the caller is gone.
+struct ProbeResult {
+  bool done = false, ok = true;
+  std::string error;
+};
+
+engine::Coroutine CheckNetworkSequence(engine::Engine& e) {
+  auto probe = std::make_shared<ProbeResult>();
+  WebSeviceData::ProbeNetwork(e, [probe](bool success, const std::string& err) {
+    probe->ok = success;
+    probe->error = err;
+    probe->done = true;
+  });
+  engine::Until answered{[probe] { return probe->done; }};
+  co_await answered;
+  if (probe->ok) co_return;
+  GameManager::socketError = true;
+  co_await engine::RealSeconds{1};
+  if (GeneralFunction::intance && GeneralFunction::intance->socketIo)
+    GeneralFunction::intance->socketIo->CloseLink();
+  ExtentionMethods::Log("Network Error : " + probe->error);
+}
+
+engine::Coroutine TextureSequence(engine::Engine& e, TextureSink send, std::string url,
+                                  LogOptions log) {
+  if (url.empty()) {
+    ExtentionMethods::Log("Invalid URL ");
+    co_return;
+  }
+  std::erase(url, '\\');
+  const double started = e.time().realtimeSinceStartup;
+  auto transfer = WebHttp(e).Get(url);
+  co_await transfer->operation();
+  const double seconds = e.time().realtimeSinceStartup - started;
+  const auto& response = transfer->response();
+  std::shared_ptr<engine::Texture> picture;
+  std::string error = response.error;
+  if (response.ok()) {
+    picture = DecodePicture(response.body);
+    if (!picture) error = "The answer is not a picture";
+  }
+  LogExchange(log, url, "", seconds, !picture,
+              picture ? std::to_string(response.body.size()) + " bytes" : error);
+  if (!picture) {
+    ExtentionMethods::Log(error + " " + url);
+    picture = WebSeviceData::BlankPicture();
+  }
+  if (send) send(std::move(picture));
+}
+
+engine::Coroutine FetchInto(engine::Engine& e, std::string url,
+                            std::shared_ptr<engine::Texture>* slot) {
+  co_await TextureSequence(
+      e, [slot](std::shared_ptr<engine::Texture> picture) { *slot = std::move(picture); },
+      std::move(url), CurrentLogOptions());
+}
+
+engine::Coroutine ProfilePicturesSequence(engine::Engine& e) {
+  if (GameManager::ProfileType == 2 && IsBlank(GameManager::cameraImage))
+    co_await FetchInto(e, GameManager::ProfileImageURL, &GameManager::cameraImage);
+  if (GameManager::isSocialLogin() && IsBlank(GameManager::socialImage)) {
+    co_await FetchInto(e, GameManager::SocialPictureUrl.get(), &GameManager::socialImage);
+    if (HomeScene::intance) HomeScene::intance->UpdateGUI();
+  }
+}
+
+}  // namespace
+
+engine::Coroutine WebSeviceData::logOutWebService() {
+  return LogOutSequence(engine(), LogOutRequest(), CurrentLogOptions());
 }
 
 engine::Coroutine WebSeviceData::GetVideoRewardsWebservice(int rewardType) {
-  return [](engine::Engine& e, Json request, LogOptions log) -> engine::Coroutine {
-    ExtentionMethods::Log("Reward API Fire");
-    Json answer;
-    co_await Call(e, getVideoRewardsURL(), std::move(request), &answer, log);
-    if (protocol::StatusCode(answer) != protocol::kStatusSuccess) co_return;
-    const Json* content = protocol::Content(answer);
-    const Json& c = content ? *content : answer;
-    GameManager::Silver = protocol::GetLong(c, "Silver");
-    GameManager::Diamonds = protocol::GetLong(c, "Diamonds");
-    GameManager::SpinCount = protocol::GetLong(c, "SpinCount");
-    const Json* detail = protocol::Field(c, "AdRewardDetail");
-    GameManager::rewardAdsData = detail ? *detail : Json();
-    if (auto* gf = GeneralFunction::intance) {
-      gf->showToast("Succesfully Rewarded!", 2);
-      if (gf->loadingView2) gf->loadingView2->SetActive(false);
-    }
-    if (HomeScene::intance) HomeScene::intance->UpdateGUI();
-    if (refreshSpinWheel) refreshSpinWheel();
-  }(engine(), VideoRewardsRequest(rewardType), CurrentLogOptions());
+  return VideoRewardSequence(engine(), VideoRewardsRequest(rewardType), CurrentLogOptions());
 }
 
 engine::Coroutine WebSeviceData::sendLogWebService() {
   const auto now = std::chrono::system_clock::now();
-  Json request{
-      {"UserId", GameManager::UserId.get()},
-      {"FileName", LogFileName(GameManager::UserId.get(), GameManager::PlayerName.get(), now)},
-      {"Data", protocol::Base64Encode(ExtentionMethods::ReadLogFile().value_or(""))}};
-  return [](engine::Engine& e, Json request) -> engine::Coroutine {
-    Json answer;
-    std::string error;
-    // The upload is the log itself: it is not logged as an exchange.
-    co_await Call(e, sendLogURL(), std::move(request), &answer,
-                  LogOptions{LogType::Not_Log, true, false}, &error);
-    auto toast = [](const std::string& text) {
-      if (GeneralFunction::intance) GeneralFunction::intance->showToast(text, 2.5f);
-    };
-    if (networkError) {
-      toast(error);
-      co_return;
-    }
-    if (protocol::StatusCode(answer) != protocol::kStatusSuccess) {
-      // The server did not keep it: the log stays for another try.
-      toast(protocol::Message(answer));
-      co_return;
-    }
-    toast("Log Send Success Fully");
-    ExtentionMethods::DeleteLogFile();
-    ExtentionMethods::Log("New File Create After Log Send : " +
-                          LocalDateTime(std::chrono::system_clock::now()));
-  }(engine(), std::move(request));
+  const std::string user = GameManager::UserId.get();
+  Json request{{"UserId", user},
+               {"FileName", LogFileName(user, GameManager::PlayerName.get(), now)},
+               {"Data", protocol::Base64Encode(ExtentionMethods::ReadLogFile().value_or(""))}};
+  return SendLogSequence(engine(), std::move(request));
 }
 
 engine::Coroutine WebSeviceData::checkNetworkWebServices() {
-  return [](engine::Engine& e) -> engine::Coroutine {
-    // Shared, not on the frame: the answer may come after the caller is gone.
-    struct Probe {
-      bool done = false, ok = true;
-      std::string error;
-    };
-    auto probe = std::make_shared<Probe>();
-    ProbeNetwork(e, [probe](bool success, const std::string& err) {
-      probe->ok = success;
-      probe->error = err;
-      probe->done = true;
-    });
-    co_await engine::Until([probe] { return probe->done; });
-    if (probe->ok) co_return;
-    GameManager::socketError = true;
-    co_await engine::RealSeconds(1);
-    if (GeneralFunction::intance && GeneralFunction::intance->socketIo)
-      GeneralFunction::intance->socketIo->CloseLink();
-    ExtentionMethods::Log("Network Error : " + probe->error);
-  }(engine());
+  return CheckNetworkSequence(engine());
 }
 
 void WebSeviceData::ProbeNetwork(engine::Engine& engine,
@@ -487,47 +541,12 @@ void WebSeviceData::ProbeNetwork(engine::Engine& engine,
   });
 }
 
-engine::Coroutine WebSeviceData::getTextureFromWeb(
-    std::function<void(std::shared_ptr<engine::Texture>)> sendTexure, std::string url) {
-  return [](engine::Engine& e, std::function<void(std::shared_ptr<engine::Texture>)> send,
-            std::string url, LogOptions log) -> engine::Coroutine {
-    if (url.empty()) {
-      ExtentionMethods::Log("Invalid URL ");
-      co_return;
-    }
-    std::erase(url, '\\');
-    const double started = e.time().realtimeSinceStartup;
-    auto transfer = WebHttp(e).Get(url);
-    co_await transfer->operation();
-    const double seconds = e.time().realtimeSinceStartup - started;
-    const auto& response = transfer->response();
-    std::shared_ptr<engine::Texture> picture;
-    std::string error = response.error;
-    if (response.ok()) {
-      picture = DecodePicture(response.body);
-      if (!picture) error = "The answer is not a picture";
-    }
-    LogExchange(log, url, "", seconds, !picture,
-                picture ? std::to_string(response.body.size()) + " bytes" : error);
-    if (!picture) {
-      ExtentionMethods::Log(error + " " + url);
-      picture = BlankPicture();
-    }
-    if (send) send(std::move(picture));
-  }(engine(), std::move(sendTexure), std::move(url), CurrentLogOptions());
+engine::Coroutine WebSeviceData::getTextureFromWeb(TextureSink sendTexure, std::string url) {
+  return TextureSequence(engine(), std::move(sendTexure), std::move(url), CurrentLogOptions());
 }
 
 engine::Coroutine WebSeviceData::downloadProfilePic() {
-  return [](WebSeviceData* self) -> engine::Coroutine {
-    // Only statics are touched after a wait: self may be gone by then.
-    if (GameManager::ProfileType == 2 && IsBlank(GameManager::cameraImage))
-      co_await FetchInto(self, GameManager::ProfileImageURL, &GameManager::cameraImage);
-    if (GameManager::isSocialLogin() && IsBlank(GameManager::socialImage)) {
-      if (!intance) co_return;
-      co_await FetchInto(intance, GameManager::SocialPictureUrl.get(), &GameManager::socialImage);
-      if (HomeScene::intance) HomeScene::intance->UpdateGUI();
-    }
-  }(this);
+  return ProfilePicturesSequence(engine());
 }
 
 void WebSeviceData::setProfileImage(engine::RawImage* image, int profileType, int gender,

@@ -14,11 +14,11 @@
 //   /files/NAME[?delay=MS]   the file NAME under --root, with its length; 404 when absent
 //   /chunked/NAME            the same without a length (chunked)
 //   /huge?bytes=N[&chunked=1]  N bytes of "x"
-//   /reset                   announces 100000 bytes, sends 1000, then drops the connection
-//   /stall                   accepts and never answers
+//   /reset[/...]             announces 100000 bytes, sends 1000, then drops the connection
+//   /stall[/...]             accepts and never answers
 //   /slowbody                announces 1000 bytes, sends 1, then stalls
-//   /notjson                 an HTML page
-//   /status/CODE             that status, body "status CODE"
+//   /notjson[/...]           an HTML page
+//   /status/CODE[/...]       that status, body "status CODE"
 //   /redirect?to=URL         302 to URL
 //   /ping                    "pong"
 //   POST /__script           body {"path": P, "status": S, "body": TEXT}: from now on
@@ -105,21 +105,21 @@ function answer(req, res, url, body) {
     res.on("error", () => {});
     return pump();
   }
-  if (p === "/reset") {
+  if (p === "/reset" || p.startsWith("/reset/")) {
     res.writeHead(200, { "Content-Length": 100000 });
     res.write(Buffer.alloc(1000, 0x61));
     setTimeout(() => req.socket.destroy(), 50);
     return;
   }
-  if (p === "/stall") return; // the connection stays open, unanswered
+  if (p === "/stall" || p.startsWith("/stall/")) return; // the connection stays open, unanswered
   if (p === "/slowbody") {
     res.writeHead(200, { "Content-Length": 1000 });
     res.write(Buffer.alloc(1, 0x61));
     return;
   }
-  if (p === "/notjson") return send(res, 200, "<html><body>Service Unavailable</body></html>", { "Content-Type": "text/html" });
+  if (p === "/notjson" || p.startsWith("/notjson/")) return send(res, 200, "<html><body>Service Unavailable</body></html>", { "Content-Type": "text/html" });
   if (p.startsWith("/status/")) {
-    const code = Number(p.slice("/status/".length)) || 500;
+    const code = parseInt(p.slice("/status/".length), 10) || 500;
     return send(res, code, `status ${code}`);
   }
   if (p === "/redirect") {
