@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/engine/ui/PropertyReader.h"
+
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/ui/Input.h"
@@ -13,18 +15,6 @@
 #include "platform/engine/ui/SceneFile.h"
 
 namespace kalvora::engine {
-
-namespace {
-template <class T>
-void Read(const nlohmann::json& p, const char* key, T& out) {
-  if (auto it = p.find(key); it != p.end() && !it->is_null()) {
-    try {
-      out = it->get<T>();
-    } catch (const nlohmann::json::exception&) {
-    }
-  }
-}
-}  // namespace
 
 // ---------------------------------------------------------- canvas groups ---
 
@@ -49,9 +39,9 @@ bool GroupsBlockRaycasts(const GameObject* go) {
 }
 
 void CanvasGroup::Configure(const nlohmann::json& p) {
-  Read(p, "alpha", alpha);
-  Read(p, "interactable", interactable);
-  Read(p, "blocksRaycasts", blocksRaycasts);
+  ReadProperty(p, "alpha", alpha);
+  ReadProperty(p, "interactable", interactable);
+  ReadProperty(p, "blocksRaycasts", blocksRaycasts);
 }
 Component* CanvasGroup::CloneOnto(GameObject& target) const {
   auto* c = target.AddComponent<CanvasGroup>();
@@ -67,7 +57,7 @@ bool PointerHandler::IsInteractable() const {
   return interactable && isActiveAndEnabled() && GroupsAllowInteraction(gameObject());
 }
 void PointerHandler::Configure(const nlohmann::json& p) {
-  Read(p, "interactable", interactable);
+  ReadProperty(p, "interactable", interactable);
 }
 
 void Button::OnPointerClick(const PointerEvent&) {
@@ -113,7 +103,7 @@ void Toggle::SetGroup(ToggleGroup* g) {
 
 void Toggle::Configure(const nlohmann::json& p) {
   PointerHandler::Configure(p);
-  Read(p, "isOn", isOn_);
+  ReadProperty(p, "isOn", isOn_);
 }
 
 void Toggle::OnDestroy() {
@@ -158,7 +148,7 @@ void ToggleGroup::SetAllTogglesOff() {
     }
 }
 void ToggleGroup::Configure(const nlohmann::json& p) {
-  Read(p, "allowSwitchOff", allowSwitchOff);
+  ReadProperty(p, "allowSwitchOff", allowSwitchOff);
 }
 void ToggleGroup::OnDestroy() {
   for (auto* t : toggles_) t->group = nullptr;
@@ -200,11 +190,11 @@ void Slider::OnDrag(const PointerEvent& e) {
 }
 void Slider::Configure(const nlohmann::json& p) {
   PointerHandler::Configure(p);
-  Read(p, "minValue", minValue);
-  Read(p, "maxValue", maxValue);
-  Read(p, "wholeNumbers", wholeNumbers);
+  ReadProperty(p, "minValue", minValue);
+  ReadProperty(p, "maxValue", maxValue);
+  ReadProperty(p, "wholeNumbers", wholeNumbers);
   float v = value_;
-  Read(p, "value", v);
+  ReadProperty(p, "value", v);
   value_ = Clamp(v);
 }
 Component* Slider::CloneOnto(GameObject& target) const {
@@ -251,10 +241,10 @@ void Dropdown::OnPointerClick(const PointerEvent&) {
 }
 void Dropdown::Configure(const nlohmann::json& p) {
   PointerHandler::Configure(p);
-  Read(p, "options", options);
-  Read(p, "locked", locked);
+  ReadProperty(p, "options", options);
+  ReadProperty(p, "locked", locked);
   int v = value_;
-  Read(p, "value", v);
+  ReadProperty(p, "value", v);
   SetValueWithoutNotify(v);
 }
 Component* Dropdown::CloneOnto(GameObject& target) const {
@@ -349,10 +339,10 @@ void ScrollRect::BindReferences(ReferenceBinder& b) {
 }
 void ScrollRect::Configure(const nlohmann::json& p) {
   PointerHandler::Configure(p);
-  Read(p, "horizontal", horizontal);
-  Read(p, "vertical", vertical);
-  Read(p, "inertia", inertia);
-  Read(p, "decelerationRate", decelerationRate);
+  ReadProperty(p, "horizontal", horizontal);
+  ReadProperty(p, "vertical", vertical);
+  ReadProperty(p, "inertia", inertia);
+  ReadProperty(p, "decelerationRate", decelerationRate);
 }
 
 // ----------------------------------------------------------- input fields ---
@@ -441,15 +431,12 @@ void InputField::OnDisable() {
 }
 void InputField::Configure(const nlohmann::json& p) {
   PointerHandler::Configure(p);
-  Read(p, "characterLimit", characterLimit);
-  Read(p, "placeholder", placeholder);
-  Read(p, "readOnly", readOnly);
-  std::string ct;
-  Read(p, "contentType", ct);
-  static const char* kNames[] = {"Standard", "IntegerNumber", "DecimalNumber", "Alphanumeric",
-                                 "Name",     "Email",         "Password",      "Pin"};
-  for (int i = 0; i < 8; ++i)
-    if (ct == kNames[i]) contentType = static_cast<ContentType>(i);
+  ReadProperty(p, "characterLimit", characterLimit);
+  ReadProperty(p, "placeholder", placeholder);
+  ReadProperty(p, "readOnly", readOnly);
+  static const char* const kTypes[] = {"Standard", "IntegerNumber", "DecimalNumber", "Alphanumeric",
+                                       "Name",     "Email",         "Password",      "Pin"};
+  ReadEnumProperty(p, "contentType", kTypes, contentType);
   if (auto it = p.find("text"); it != p.end() && it->is_string())
     text_ = Filter(it->get<std::string>());
 }

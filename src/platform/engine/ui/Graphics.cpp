@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/engine/ui/PropertyReader.h"
+
 #include "platform/engine/GameObject.h"
 
 namespace kalvora::engine {
@@ -27,21 +29,9 @@ bool ColorFromJson(const nlohmann::json& j, Color& out) {
   return false;
 }
 
-namespace {
-template <class T>
-void Read(const nlohmann::json& p, const char* key, T& out) {
-  if (auto it = p.find(key); it != p.end() && !it->is_null()) {
-    try {
-      out = it->get<T>();
-    } catch (const nlohmann::json::exception&) {
-    }
-  }
-}
-}  // namespace
-
 void Graphic::Configure(const nlohmann::json& p) {
   if (auto it = p.find("color"); it != p.end()) ColorFromJson(*it, color);
-  Read(p, "raycastTarget", raycastTarget);
+  ReadProperty(p, "raycastTarget", raycastTarget);
 }
 
 Tween Graphic::DOFade(float alpha, float duration) {
@@ -73,20 +63,20 @@ void Image::Configure(const nlohmann::json& p) {
     SetSprite(it->get<std::string>());
   // "type" names the component itself, so the image's own type is "imageType".
   std::string t;
-  Read(p, "imageType", t);
+  ReadProperty(p, "imageType", t);
   if (t == "Filled") type = ImageType::Filled;
   if (t == "Sliced") type = ImageType::Sliced;
   std::string m;
-  Read(p, "fillMethod", m);
+  ReadProperty(p, "fillMethod", m);
   if (m == "Horizontal") fillMethod = FillMethod::Horizontal;
   if (m == "Vertical") fillMethod = FillMethod::Vertical;
   if (m == "Radial90") fillMethod = FillMethod::Radial90;
   if (m == "Radial180") fillMethod = FillMethod::Radial180;
   if (m == "Radial360") fillMethod = FillMethod::Radial360;
-  Read(p, "fillAmount", fillAmount);
-  Read(p, "fillOrigin", fillOrigin);
-  Read(p, "fillClockwise", fillClockwise);
-  Read(p, "preserveAspect", preserveAspect);
+  ReadProperty(p, "fillAmount", fillAmount);
+  ReadProperty(p, "fillOrigin", fillOrigin);
+  ReadProperty(p, "fillClockwise", fillClockwise);
+  ReadProperty(p, "preserveAspect", preserveAspect);
 }
 
 Component* Image::CloneOnto(GameObject& target) const {
@@ -153,21 +143,18 @@ float Text::preferredHeight() const {
 void Text::Configure(const nlohmann::json& p) {
   Graphic::Configure(p);
   if (auto it = p.find("text"); it != p.end() && it->is_string()) SetText(it->get<std::string>());
-  Read(p, "font", font);
-  Read(p, "fontSize", fontSize);
-  Read(p, "richText", richText);
-  Read(p, "bold", bold);
-  Read(p, "italic", italic);
-  Read(p, "lineSpacing", lineSpacing);
-  Read(p, "bestFit", bestFit);
-  Read(p, "minSize", minSize);
-  std::string a;
-  Read(p, "alignment", a);
-  static const char* kNames[] = {"UpperLeft",  "UpperCenter",  "UpperRight",
-                                 "MiddleLeft", "MiddleCenter", "MiddleRight",
-                                 "LowerLeft",  "LowerCenter",  "LowerRight"};
-  for (int i = 0; i < 9; ++i)
-    if (a == kNames[i]) alignment = static_cast<TextAnchor>(i);
+  ReadProperty(p, "font", font);
+  ReadProperty(p, "fontSize", fontSize);
+  ReadProperty(p, "richText", richText);
+  ReadProperty(p, "bold", bold);
+  ReadProperty(p, "italic", italic);
+  ReadProperty(p, "lineSpacing", lineSpacing);
+  ReadProperty(p, "bestFit", bestFit);
+  ReadProperty(p, "minSize", minSize);
+  static const char* const kAnchors[] = {"UpperLeft",  "UpperCenter",  "UpperRight",
+                                         "MiddleLeft", "MiddleCenter", "MiddleRight",
+                                         "LowerLeft",  "LowerCenter",  "LowerRight"};
+  ReadEnumProperty(p, "alignment", kAnchors, alignment);
   runsDirty_ = true;
 }
 

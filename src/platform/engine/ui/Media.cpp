@@ -5,20 +5,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/engine/ui/PropertyReader.h"
+
 #include "platform/engine/GameObject.h"
 
 namespace kalvora::engine {
 
 namespace {
-template <class T>
-void Read(const nlohmann::json& p, const char* key, T& out) {
-  if (auto it = p.find(key); it != p.end() && !it->is_null()) {
-    try {
-      out = it->get<T>();
-    } catch (const nlohmann::json::exception&) {
-    }
-  }
-}
 template <class T>
 void Erase(std::vector<T*>& v, const Component* c) {
   v.erase(std::remove(v.begin(), v.end(), c), v.end());
@@ -176,10 +169,10 @@ void AudioSource::Advance(double seconds) {
 void AudioSource::Configure(const nlohmann::json& p) {
   if (auto it = p.find("clip"); it != p.end() && it->is_string())
     clip = Assets::LoadAudio(it->get<std::string>());
-  Read(p, "loop", loop);
-  Read(p, "mute", mute);
-  Read(p, "volume", volume);
-  Read(p, "playOnAwake", playOnAwake);
+  ReadProperty(p, "loop", loop);
+  ReadProperty(p, "mute", mute);
+  ReadProperty(p, "volume", volume);
+  ReadProperty(p, "playOnAwake", playOnAwake);
 }
 
 Component* AudioSource::CloneOnto(GameObject& target) const {
@@ -229,10 +222,10 @@ void VideoPlayer::Advance(double seconds) {
   }
 }
 void VideoPlayer::Configure(const nlohmann::json& p) {
-  Read(p, "clip", clip);
-  Read(p, "isLooping", isLooping);
-  Read(p, "playOnAwake", playOnAwake);
-  Read(p, "length", length);
+  ReadProperty(p, "clip", clip);
+  ReadProperty(p, "isLooping", isLooping);
+  ReadProperty(p, "playOnAwake", playOnAwake);
+  ReadProperty(p, "length", length);
 }
 Component* VideoPlayer::CloneOnto(GameObject& target) const {
   auto* c = target.AddComponent<VideoPlayer>();
@@ -293,11 +286,11 @@ void ParticleEffect::Advance(double seconds) {
 }
 
 void ParticleEffect::Configure(const nlohmann::json& p) {
-  Read(p, "duration", duration);
-  Read(p, "looping", looping);
-  Read(p, "playOnAwake", playOnAwake);
-  Read(p, "maxParticles", maxParticles);
-  Read(p, "emissionRate", emissionRate);
+  ReadProperty(p, "duration", duration);
+  ReadProperty(p, "looping", looping);
+  ReadProperty(p, "playOnAwake", playOnAwake);
+  ReadProperty(p, "maxParticles", maxParticles);
+  ReadProperty(p, "emissionRate", emissionRate);
 }
 Component* ParticleEffect::CloneOnto(GameObject& target) const {
   auto* c = target.AddComponent<ParticleEffect>();
@@ -411,10 +404,10 @@ void Animator::Configure(const nlohmann::json& p) {
     for (const auto& s : *it) {
       if (!s.is_object()) continue;
       State st;
-      Read(s, "name", st.name);
-      Read(s, "length", st.length);
-      Read(s, "loop", st.loop);
-      Read(s, "next", st.next);
+      ReadProperty(s, "name", st.name);
+      ReadProperty(s, "length", st.length);
+      ReadProperty(s, "loop", st.loop);
+      ReadProperty(s, "next", st.next);
       if (!st.name.empty()) states.push_back(st);
     }
   }
@@ -423,16 +416,16 @@ void Animator::Configure(const nlohmann::json& p) {
     for (const auto& t : *it) {
       if (!t.is_object()) continue;
       Transition tr;
-      Read(t, "from", tr.from);
-      Read(t, "to", tr.to);
-      Read(t, "trigger", tr.trigger);
-      Read(t, "bool", tr.boolName);
-      Read(t, "value", tr.boolValue);
+      ReadProperty(t, "from", tr.from);
+      ReadProperty(t, "to", tr.to);
+      ReadProperty(t, "trigger", tr.trigger);
+      ReadProperty(t, "bool", tr.boolName);
+      ReadProperty(t, "value", tr.boolValue);
       transitions.push_back(tr);
     }
   }
-  Read(p, "defaultState", defaultState);
-  Read(p, "speed", speed);
+  ReadProperty(p, "defaultState", defaultState);
+  ReadProperty(p, "speed", speed);
 }
 
 Component* Animator::CloneOnto(GameObject& target) const {
