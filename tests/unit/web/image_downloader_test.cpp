@@ -13,6 +13,7 @@
 #include "account/ImageDownloader.h"
 #include "core/ExtentionMethods.h"
 #include "core/GameManager.h"
+#include "core/WebSeviceData.h"
 #include "platform/services/DataFolder.h"
 #include "platform/services/Http.h"
 #include "platform/services/PreferenceStore.h"
@@ -299,6 +300,26 @@ TEST_F(ImageDownloaderTest, WaitingRequestsShareAFailureAndPlaceholdersShowMeanw
   EXPECT_EQ(errors[0], errors[1]);
   ASSERT_TRUE(server.Settle());
   EXPECT_EQ(server.CountOf("/files/none.png?delay=100"), 1);
+}
+
+TEST_F(ImageDownloaderTest, ABodyOverTheLimitIsAnErrorAndNothingIsWritten) {
+  auto& settings = WebServiceSettings::Current().http;
+  const auto limit = settings.maxResponseBytes;
+  settings.maxResponseBytes = png.size() - 1;
+  std::string error;
+  bool ended = false;
+  ImageDownloader::get()
+      .into(Target())
+      .load(server.url("/files/pic.png"))
+      .withErrorAction([&](const std::string& m) { error = m; })
+      .withEndAction([&] { ended = true; })
+      .start();
+  const bool done = RunUntil(world, [&] { return ended; });
+  settings.maxResponseBytes = limit;
+  ASSERT_TRUE(done);
+  EXPECT_EQ(error, "Error while downloading the image : Response larger than " +
+                       std::to_string(png.size() - 1) + " bytes");
+  EXPECT_FALSE(std::filesystem::exists(CacheFile(server.url("/files/pic.png"))));
 }
 
 TEST_F(ImageDownloaderTest, CachingOffDeletesItsFileAtTheEnd) {

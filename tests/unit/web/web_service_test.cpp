@@ -497,6 +497,34 @@ TEST_F(DevserverTest, TheProbeFeedsTheNetworkWatch) {
   }
 }
 
+TEST_F(WebServiceTest, TheControllersNetworkWatchProbesEveryFiveSeconds) {
+  HttpFixture fixture;
+  ASSERT_TRUE(fixture.ok()) << fixture.error();
+  Use(fixture.url("/api/"), true);
+  auto probes = [&] { return fixture.CountOf("/api/checkNetwork"); };
+  gf->StartSocket();
+  world.Advance(4.9);
+  ASSERT_TRUE(fixture.Settle());
+  EXPECT_EQ(probes(), 0);
+  // The tenth pass of the watch sends the probe, and the watch goes on once
+  // the answer has come back over the network: five seconds later, another.
+  world.Advance(0.2);
+  ASSERT_TRUE(RunUntil(world, [&] { return probes() == 1; }));
+  world.Advance(5);
+  ASSERT_TRUE(RunUntil(world, [&] { return probes() == 2; }));
+  EXPECT_FALSE(GameManager::socketError.load());
+  EXPECT_EQ(fixture.requests()[0]["headers"].count("apikey"), 0u);  // the probe has no key
+  // The server goes away: the flag, then a second later the link.
+  Use("http://127.0.0.1:1/api/", true);
+  world.Advance(5);
+  ASSERT_TRUE(RunUntil(world, [&] { return GameManager::socketError.load(); }));
+  EXPECT_EQ(socket.linkCloses, 0);
+  world.Advance(1.1);
+  EXPECT_EQ(socket.linkCloses, 1);
+  EXPECT_NE(LogText().find("Network Error : "), std::string::npos);
+  gf->StopSocket();
+}
+
 // ------------------------------------------------------------ pictures ---
 
 TEST_F(WebServiceTest, ASocialPictureComesFromTheGraphAddressWhateverTheUrlSays) {
