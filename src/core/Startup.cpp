@@ -6,6 +6,7 @@
 #include "core/ExtentionMethods.h"
 #include "core/GameManager.h"
 #include "core/SocketIOGameSocket.h"
+#include "core/WebSeviceData.h"
 #include "platform/engine/ui/SceneFile.h"
 #include "platform/services/DataFolder.h"
 #include "platform/services/FilePreferenceStore.h"
@@ -63,6 +64,8 @@ GeneralFunction* StartApplication(engine::Engine& engine, const StartOptions& op
   gf->ownedSocket = std::make_unique<SocketIOGameSocket>(*socket);
   gf->socketIo = gf->ownedSocket.get();
   if (auto* indicator = root->GetComponent<ConnectionIndicator>()) indicator->socket = gf->socketIo;
+  // The web client, and with it the network watch's connectivity probe.
+  InstallWebServices(*gf);
   return gf;
 }
 
