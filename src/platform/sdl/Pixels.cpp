@@ -99,6 +99,16 @@ bool Pixels::Opaque() const {
   return !rgba.empty();
 }
 
+int Pixels::OpaqueInset() const {
+  if (empty()) return -1;
+  int inset = 0;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      if (at(x, y)[3] != 255)
+        inset = std::max(inset, std::min({x, y, width - 1 - x, height - 1 - y}) + 1);
+  return inset * 2 < std::min(width, height) ? inset : -1;
+}
+
 Pixels Resize(const Pixels& src, int width, int height) {
   width = std::max(1, width);
   height = std::max(1, height);
@@ -136,6 +146,44 @@ Pixels Rotate(const Pixels& src, float degrees) {
       acc.Store(out.at(x, y));
     }
   return out;
+}
+
+Pixels Crop(const Pixels& src, int x, int y, int width, int height) {
+  x = std::clamp(x, 0, src.width);
+  y = std::clamp(y, 0, src.height);
+  width = std::clamp(width, 0, src.width - x);
+  height = std::clamp(height, 0, src.height - y);
+  Pixels out(width, height);
+  for (int j = 0; j < height; ++j)
+    std::copy_n(src.at(x, y + j), static_cast<size_t>(width) * 4, out.at(0, j));
+  return out;
+}
+
+Pixels NineSlice(const Pixels& src, int width, int height, int border, int border2) {
+  Pixels out(std::max(1, width), std::max(1, height));
+  border = std::clamp(border, 0, std::min(src.width, src.height) / 2);
+  border2 = std::clamp(border2, 0, std::min(out.width, out.height) / 2);
+  const int sx[4] = {0, border, src.width - border, src.width};
+  const int sy[4] = {0, border, src.height - border, src.height};
+  const int dx[4] = {0, border2, out.width - border2, out.width};
+  const int dy[4] = {0, border2, out.height - border2, out.height};
+  for (int j = 0; j < 3; ++j)
+    for (int i = 0; i < 3; ++i) {
+      const int sw = sx[i + 1] - sx[i], sh = sy[j + 1] - sy[j];
+      const int dw = dx[i + 1] - dx[i], dh = dy[j + 1] - dy[j];
+      if (sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0) continue;
+      Pixels cell = Resize(Crop(src, sx[i], sy[j], sw, sh), dw, dh);
+      for (int y = 0; y < dh; ++y)
+        std::copy_n(cell.at(0, y), static_cast<size_t>(dw) * 4, out.at(dx[i], dy[j] + y));
+    }
+  return out;
+}
+
+void Tint(Pixels& p, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+  if (r == 255 && g == 255 && b == 255 && a == 255) return;
+  const unsigned k[4] = {r, g, b, a};
+  for (size_t i = 0; i < p.rgba.size(); ++i)
+    p.rgba[i] = static_cast<uint8_t>((p.rgba[i] * k[i & 3] + 127) / 255);
 }
 
 void Composite(Pixels& dst, const Pixels& src, int x, int y) {

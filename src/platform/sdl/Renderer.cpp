@@ -147,6 +147,7 @@ struct Renderer::Source {
   SDL_Texture* texture = nullptr;
   int width = 0, height = 0;
   bool opaque = false;
+  int inset = -1;  // Pixels::OpaqueInset of the picture
   uint64_t version = 0;
   uint64_t lastPass = 0;
   Pixels pixels;                           // kept for resampling (sprite files)
@@ -176,7 +177,8 @@ struct Renderer::Baked {
 size_t Renderer::BakeKeyHash::operator()(const BakeKey& k) const {
   size_t h = std::hash<const void*>()(k.source);
   h ^= (static_cast<size_t>(k.width) * 73856093u) ^ (static_cast<size_t>(k.height) * 19349663u) ^
-       (static_cast<size_t>(k.angle + 100000) * 83492791u);
+       (static_cast<size_t>(k.angle + 100000) * 83492791u) ^ (static_cast<size_t>(k.border) << 20) ^
+       (static_cast<size_t>(k.tint) * 2654435761u);
   return h;
 }
 
@@ -199,6 +201,8 @@ struct Renderer::Command {
   SDL_Color color{255, 255, 255, 255};
   int clip = -1;
   int firstVertex = 0, vertexCount = 0;
+  float slice = 0;       // nine-slice: the corners' size in the source (0: plain)
+  float sliceScale = 1;  // output pixels per source pixel in the corners
 };
 
 // Canvas coordinates of an element's local space: x' = a x + c y + tx.
@@ -245,8 +249,13 @@ SDL_Texture* Renderer::Upload(const Pixels& p) {
       SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(p.rgba.data()), p.width, p.height, 32,
                                          p.width * 4, SDL_PIXELFORMAT_RGBA32);
   if (!s) return nullptr;
-  SDL_Texture* t = SDL_CreateTextureFromSurface(target_, s);
+  // In the software renderer's own layout: a blit between equal layouts takes
+  // SDL's fast path; any other converts every pixel on every copy.
+  SDL_Surface* native = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
   SDL_FreeSurface(s);
+  if (!native) return nullptr;
+  SDL_Texture* t = SDL_CreateTextureFromSurface(target_, native);
+  SDL_FreeSurface(native);
   if (!t) platform::Log("Renderer", std::string("texture: ") + SDL_GetError());
   return t;
 }
@@ -261,6 +270,7 @@ Renderer::Source* Renderer::SpriteSource(const engine::Sprite& sprite) {
     s->width = s->pixels.width;
     s->height = s->pixels.height;
     s->opaque = s->pixels.Opaque();
+    s->inset = s->pixels.OpaqueInset();
     s->texture = Upload(s->pixels);
     it = files_.emplace(sprite.file, std::move(s)).first;
   }
@@ -322,6 +332,19 @@ Renderer::Source* Renderer::DotSource() {
   return dot_->texture ? dot_.get() : nullptr;
 }
 
+Renderer::Source* Renderer::SolidSource() {
+  if (!solid_) {
+    // One white pixel: plain colours resampled and tinted like any picture.
+    solid_ = std::make_unique<Source>();
+    solid_->pixels = Pixels(1, 1);
+    std::fill(solid_->pixels.rgba.begin(), solid_->pixels.rgba.end(), uint8_t{255});
+    solid_->width = solid_->height = 1;
+    solid_->opaque = true;
+    solid_->inset = 0;
+  }
+  return solid_.get();
+}
+
 const Pixels* Renderer::IconPixels(engine::GlyphIcon icon) {
   int k = static_cast<int>(icon);
   if (auto it = icons_.find(k); it != icons_.end())
@@ -346,8 +369,8 @@ bool SameStyle(const TextStyle& a, const TextStyle& b) {
 }  // namespace
 
 Renderer::TextEntry& Renderer::TextFor(const void* key, const std::string& text,
-                                       const std::vector<engine::TextRun>& runs,
-                                       const TextStyle& style) {
+                                       const std::vector<engine::TextRun>* runs,
+                                       const engine::Text& label, const TextStyle& style) {
   auto& slot = texts_[key];
   if (!slot) slot = std::make_unique<TextEntry>();
   TextEntry& e = *slot;
@@ -355,7 +378,19 @@ Renderer::TextEntry& Renderer::TextFor(const void* key, const std::string& text,
   if (e.source.version != 0 && e.text == text && SameStyle(e.style, style)) return e;
   e.text = text;
   e.style = style;
-  TextImage img = RenderText(runs, style, [this](engine::GlyphIcon i) { return IconPixels(i); });
+  // A text shown in place of the label's own (a field's, a caption) is
+  // parsed here, only when it changed.
+  std::vector<engine::TextRun> parsed;
+  if (!runs) {
+    parsed = engine::ParseRichText(text, label.fontSize, label.richText);
+    if (label.bold || label.italic)
+      for (auto& r : parsed) {
+        r.bold = r.bold || label.bold;
+        r.italic = r.italic || label.italic;
+      }
+    runs = &parsed;
+  }
+  TextImage img = RenderText(*runs, style, [this](engine::GlyphIcon i) { return IconPixels(i); });
   if (e.source.texture) SDL_DestroyTexture(e.source.texture);
   e.source.texture = Upload(img.pixels);
   e.source.width = img.pixels.width;
@@ -368,7 +403,7 @@ Renderer::TextEntry& Renderer::TextFor(const void* key, const std::string& text,
 // ------------------------------------------------------------- emitting ---
 
 void Renderer::EmitQuad(Walk& w, Source* src, SDL_FRect srcRect, const Xform& m, Rect local,
-                        Color color, int clip, bool bakeable) {
+                        Color color, int clip, bool bakeable, float sliceBorder) {
   if (local.width <= 0 || local.height <= 0) return;
   const CanvasView& v = w.view;
   SDL_FPoint p0 = v.ToPixels(m.Apply({local.x, local.y}));
@@ -395,15 +430,29 @@ void Renderer::EmitQuad(Walk& w, Source* src, SDL_FRect srcRect, const Xform& m,
   c.src = srcRect;
   c.color = ToSdl(color);
   c.clip = clip;
-  c.bakeable =
-      bakeable && src && !src->pixels.empty() && c.flip == SDL_FLIP_NONE && srcRect.x == 0 &&
-      srcRect.y == 0 && srcRect.w == src->width && srcRect.h == src->height &&
-      (std::abs(c.w - src->width) >= 0.5f || std::abs(c.h - src->height) >= 0.5f || c.angle != 0);
+  const bool white = c.color.r == 255 && c.color.g == 255 && c.color.b == 255 && c.color.a == 255;
+  if (sliceBorder > 0) {
+    // Nine-slice, upright only (turned ones are cut into pieces by the caller).
+    c.slice = sliceBorder;
+    const float k =
+        std::min({1.f, local.width / (2 * sliceBorder), local.height / (2 * sliceBorder)});
+    c.sliceScale = k * c.h / local.height;
+    c.bakeable = bakeable && !src->pixels.empty();
+  } else if (!src) {
+    // A plain colour: filled directly when opaque and upright, else a tinted
+    // picture once it holds still.
+    c.bakeable = bakeable && c.color.a != 255 && c.angle == 0;
+  } else {
+    c.bakeable = bakeable && !src->pixels.empty() && c.flip == SDL_FLIP_NONE && srcRect.x == 0 &&
+                 srcRect.y == 0 && srcRect.w == src->width && srcRect.h == src->height &&
+                 (std::abs(c.w - src->width) >= 0.5f || std::abs(c.h - src->height) >= 0.5f ||
+                  c.angle != 0 || !white);
+  }
   commands_.push_back(c);
 }
 
 void Renderer::EmitSolidRect(Walk& w, Rect r, Color color) {
-  EmitQuad(w, nullptr, {}, Xform{}, r, color, -1, false);
+  EmitQuad(w, nullptr, {}, Xform{}, r, color, -1, true);
 }
 
 void Renderer::EmitImage(Walk& w, const GameObject&, const engine::Image& image, const Xform& m,
@@ -431,7 +480,14 @@ void Renderer::EmitImage(Walk& w, const GameObject&, const engine::Image& image,
       float nw = sw * k, nh = sh * k;
       local = {local.x + (local.width - nw) / 2, local.y + (local.height - nh) / 2, nw, nh};
     }
-    EmitQuad(w, s, full, m, local, col, clip, s != nullptr);
+    EmitQuad(w, s, full, m, local, col, clip, true);
+    return;
+  }
+  if (image.type == ImageType::Sliced && std::abs(m.b) < 1e-4f && std::abs(m.c) < 1e-4f &&
+      m.a > 0 && m.d > 0) {
+    // Upright: one command, drawn in pieces until it holds still, then copied whole.
+    EmitQuad(w, s, full, m, local, col, clip, true,
+             std::max(1.f, std::floor(std::min(sw, sh) / 2) - 1));
     return;
   }
   if (image.type == ImageType::Sliced) {
@@ -579,17 +635,7 @@ void Renderer::EmitText(Walk& w, const void* key, const std::string& text,
   style.boxHeight = std::round(local.height * ky);
   style.bestFit = t.bestFit;
   style.minSize = t.minSize;
-  std::vector<engine::TextRun> parsed;
-  if (!runs) {
-    parsed = engine::ParseRichText(text, t.fontSize, t.richText);
-    if (t.bold || t.italic)
-      for (auto& r : parsed) {
-        r.bold = r.bold || t.bold;
-        r.italic = r.italic || t.italic;
-      }
-    runs = &parsed;
-  }
-  TextEntry& e = TextFor(key, text, *runs, style);
+  TextEntry& e = TextFor(key, text, runs, t, style);
   if (!e.source.texture) return;
   const float bw = e.source.width / kx, bh = e.source.height / ky;
   const float padX = kTextPad / kx, padY = kTextPad / ky;
@@ -807,6 +853,8 @@ bool Renderer::Draw(engine::Engine& engine, bool force) {
     h.Add(c.color);
     h.Add(c.clip);
     h.Add(c.vertexCount);
+    h.Add(c.slice);
+    h.Add(c.sliceScale);
   }
   for (const SDL_Vertex& v : vertices_) h.Add(v);
   for (const SDL_Rect& r : clips_) h.Add(r);
@@ -830,23 +878,28 @@ Renderer::Baked* Renderer::FindOrBake(const BakeKey& key, bool& pending) {
     return it->second.get();
   }
   const bool again = std::find(missedLast_.begin(), missedLast_.end(), key) != missedLast_.end();
-  if (!again || bakesThisPass_ >= kMaxBakesPerPass || key.width > 4096 || key.height > 4096) {
+  if (!again || bakesThisPass_ >= kMaxBakesPerPass || key.width > 4096 || key.height > 4096 ||
+      key.width <= 0 || key.height <= 0) {
     missedNow_.push_back(key);
     pending = true;
     return nullptr;
   }
   const Source* s = key.source;
-  Pixels p = Resize(s->pixels, key.width, key.height);
-  bool opaque = s->opaque;
-  if (key.angle != 0) {
-    p = Rotate(p, -static_cast<float>(key.angle) / 10.f);
-    opaque = false;
+  Pixels p;
+  if (key.border > 0) {
+    const int b = std::max(1, std::min(s->width, s->height) / 2 - 1);
+    p = NineSlice(s->pixels, key.width, key.height, b, key.border);
+  } else {
+    p = Resize(s->pixels, key.width, key.height);
   }
+  Tint(p, static_cast<uint8_t>(key.tint >> 24), static_cast<uint8_t>(key.tint >> 16),
+       static_cast<uint8_t>(key.tint >> 8), static_cast<uint8_t>(key.tint));
+  if (key.angle != 0) p = Rotate(p, -static_cast<float>(key.angle) / 10.f);
   auto b = std::make_unique<Baked>();
   b->texture = Upload(p);
   b->width = p.width;
   b->height = p.height;
-  b->opaque = opaque;
+  b->opaque = p.Opaque();
   b->bytes = p.rgba.size();
   b->lastPass = pass_;
   if (!b->texture) return nullptr;
@@ -856,15 +909,132 @@ Renderer::Baked* Renderer::FindOrBake(const BakeKey& key, bool& pending) {
   return baked_.emplace(key, std::move(b)).first->second.get();
 }
 
-void Renderer::DrawCommand(const Command& c) {
-  auto prepare = [&](SDL_Texture* t, bool opaque) {
-    SDL_SetTextureBlendMode(t,
-                            opaque && c.color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-    SDL_SetTextureColorMod(t, c.color.r, c.color.g, c.color.b);
-    SDL_SetTextureAlphaMod(t, c.color.a);
+namespace {
+uint32_t Pack(SDL_Color c) {
+  return (uint32_t{c.r} << 24) | (uint32_t{c.g} << 16) | (uint32_t{c.b} << 8) | c.a;
+}
+}  // namespace
+
+void Renderer::DrawSlices(const Command& c) {
+  Source* s = c.source;
+  const float b = c.slice, bd = c.slice * c.sliceScale;
+  const float sw = static_cast<float>(s->width), sh = static_cast<float>(s->height);
+  const float x0 = c.cx - c.w / 2, y0 = c.cy - c.h / 2;
+  const float sx[4] = {0, b, sw - b, sw}, sy[4] = {0, b, sh - b, sh};
+  const float dx[4] = {x0, x0 + bd, x0 + c.w - bd, x0 + c.w};
+  const float dy[4] = {y0, y0 + bd, y0 + c.h - bd, y0 + c.h};
+  for (int j = 0; j < 3; ++j)
+    for (int i = 0; i < 3; ++i) {
+      SDL_Rect src{static_cast<int>(sx[i]), static_cast<int>(sy[j]),
+                   static_cast<int>(sx[i + 1] - sx[i]), static_cast<int>(sy[j + 1] - sy[j])};
+      SDL_FRect dst{dx[i], dy[j], dx[i + 1] - dx[i], dy[j + 1] - dy[j]};
+      if (src.w > 0 && src.h > 0 && dst.w > 0 && dst.h > 0)
+        SDL_RenderCopyF(target_, s->texture, &src, &dst);
+    }
+}
+
+namespace {
+SDL_Rect Bounds(float cx, float cy, float w, float h) {
+  const int x0 = static_cast<int>(std::lround(cx - w / 2)),
+            y0 = static_cast<int>(std::lround(cy - h / 2));
+  const int x1 = static_cast<int>(std::lround(cx + w / 2)),
+            y1 = static_cast<int>(std::lround(cy + h / 2));
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+}  // namespace
+
+// The part of an upright picture that an opaque one drawn soon after covers
+// anyway (a pile of cards shows only the edges of those below the top).
+bool Renderer::HiddenPart(size_t index, SDL_Rect& hole) const {
+  const Command& a = commands_[index];
+  if (a.angle != 0 || a.flip != SDL_FLIP_NONE || a.slice > 0 ||
+      (a.kind != Command::Kind::Sprite && a.kind != Command::Kind::Solid))
+    return false;
+  const SDL_Rect ar = Bounds(a.cx, a.cy, a.w, a.h);
+  long best = 0;
+  const size_t end = std::min(commands_.size(), index + 9);
+  for (size_t j = index + 1; j < end; ++j) {
+    const Command& b = commands_[j];
+    if (b.clip != a.clip || b.angle != 0 || b.flip != SDL_FLIP_NONE || b.slice > 0 ||
+        b.color.a != 255)
+      continue;
+    int inset = 0;
+    if (b.kind == Command::Kind::Sprite) {
+      const Source* s = b.source;
+      if (!s || s->inset < 0 || b.src.x != 0 || b.src.y != 0 || b.src.w != s->width ||
+          b.src.h != s->height)
+        continue;
+      // Resampling softens the edge of the opaque middle by a pixel.
+      inset = static_cast<int>(std::ceil(s->inset * std::max(b.w / s->width, b.h / s->height))) + 1;
+    } else if (b.kind != Command::Kind::Solid) {
+      continue;
+    }
+    SDL_Rect br = Bounds(b.cx, b.cy, b.w, b.h);
+    br = {br.x + inset, br.y + inset, br.w - 2 * inset, br.h - 2 * inset};
+    SDL_Rect cut;
+    if (br.w <= 0 || br.h <= 0 || !SDL_IntersectRect(&ar, &br, &cut)) continue;
+    const long area = static_cast<long>(cut.w) * cut.h;
+    if (area > best) {
+      best = area;
+      hole = cut;
+    }
+  }
+  // Worth it only when most of the picture is covered.
+  return best * 2 > static_cast<long>(ar.w) * ar.h;
+}
+
+void Renderer::CopyAround(SDL_Texture* t, const SDL_Rect& d, const SDL_Rect* hole) {
+  if (!hole) {
+    SDL_RenderCopy(target_, t, nullptr, &d);
+    return;
+  }
+  SDL_Rect h;
+  if (!SDL_IntersectRect(&d, hole, &h)) {
+    SDL_RenderCopy(target_, t, nullptr, &d);
+    return;
+  }
+  // The bands around the hole, each copied 1:1 from its own part of the texture.
+  const SDL_Rect bands[4] = {{d.x, d.y, d.w, h.y - d.y},
+                             {d.x, h.y + h.h, d.w, d.y + d.h - (h.y + h.h)},
+                             {d.x, h.y, h.x - d.x, h.h},
+                             {h.x + h.w, h.y, d.x + d.w - (h.x + h.w), h.h}};
+  for (const SDL_Rect& band : bands) {
+    if (band.w <= 0 || band.h <= 0) continue;
+    SDL_Rect src{band.x - d.x, band.y - d.y, band.w, band.h};
+    SDL_RenderCopy(target_, t, &src, &band);
+  }
+}
+
+void Renderer::DrawCommand(const Command& c, const SDL_Rect* hole) {
+  auto prepare = [&](SDL_Texture* t, bool opaque, SDL_Color mod) {
+    SDL_SetTextureBlendMode(t, opaque && mod.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetTextureColorMod(t, mod.r, mod.g, mod.b);
+    SDL_SetTextureAlphaMod(t, mod.a);
+  };
+  // A resampled copy, drawn 1:1 with its colour already in it.
+  auto baked = [&](Source* s, int border) {
+    if (!c.bakeable) return false;
+    bool pending = false;
+    BakeKey key{s,
+                static_cast<int>(std::lround(c.w)),
+                static_cast<int>(std::lround(c.h)),
+                static_cast<int>(std::lround(c.angle * 10)),
+                border,
+                Pack(c.color)};
+    Baked* b = FindOrBake(key, pending);
+    if (!b) {
+      if (pending) refine_ = true;
+      return false;
+    }
+    SDL_Rect dst{static_cast<int>(std::lround(c.cx - b->width / 2.f)),
+                 static_cast<int>(std::lround(c.cy - b->height / 2.f)), b->width, b->height};
+    prepare(b->texture, b->opaque, {255, 255, 255, 255});
+    CopyAround(b->texture, dst, hole);
+    return true;
   };
   switch (c.kind) {
     case Command::Kind::Solid: {
+      if (baked(SolidSource(), 0)) return;
       SDL_SetRenderDrawBlendMode(target_,
                                  c.color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
       SDL_SetRenderDrawColor(target_, c.color.r, c.color.g, c.color.b, c.color.a);
@@ -889,7 +1059,7 @@ void Renderer::DrawCommand(const Command& c) {
     }
     case Command::Kind::Geometry: {
       SDL_Texture* t = c.source ? c.source->texture : nullptr;
-      if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+      if (t) prepare(t, false, {255, 255, 255, 255});
       SDL_RenderGeometry(target_, t, &vertices_[static_cast<size_t>(c.firstVertex)], c.vertexCount,
                          nullptr, 0);
       return;
@@ -899,23 +1069,28 @@ void Renderer::DrawCommand(const Command& c) {
   }
   Source* s = c.source;
   if (!s || !s->texture) return;
-  if (c.bakeable) {
-    bool pending = false;
-    BakeKey key{s, static_cast<int>(std::lround(c.w)), static_cast<int>(std::lround(c.h)),
-                static_cast<int>(std::lround(c.angle * 10))};
-    if (Baked* b = FindOrBake(key, pending)) {
-      SDL_Rect dst{static_cast<int>(std::lround(c.cx - b->width / 2.f)),
-                   static_cast<int>(std::lround(c.cy - b->height / 2.f)), b->width, b->height};
-      prepare(b->texture, b->opaque);
-      SDL_RenderCopy(target_, b->texture, nullptr, &dst);
-      return;
-    }
-    if (pending) refine_ = true;
+  if (c.slice > 0) {
+    if (baked(s, static_cast<int>(std::lround(c.slice * c.sliceScale)))) return;
+    prepare(s->texture, false, c.color);
+    DrawSlices(c);
+    return;
   }
-  prepare(s->texture, s->opaque);
+  if (baked(s, 0)) return;
+  prepare(s->texture, s->opaque, c.color);
   SDL_Rect src{static_cast<int>(std::lround(c.src.x)), static_cast<int>(std::lround(c.src.y)),
                std::max(1, static_cast<int>(std::lround(c.src.w))),
                std::max(1, static_cast<int>(std::lround(c.src.h)))};
+  if (c.angle == 0 && c.flip == SDL_FLIP_NONE && std::abs(c.w - src.w) < 0.5f &&
+      std::abs(c.h - src.h) < 0.5f) {
+    // Its own size: copied pixel for pixel (a fraction off would scale it).
+    SDL_Rect dst{static_cast<int>(std::lround(c.cx - src.w / 2.f)),
+                 static_cast<int>(std::lround(c.cy - src.h / 2.f)), src.w, src.h};
+    if (hole && src.x == 0 && src.y == 0 && src.w == s->width && src.h == s->height)
+      CopyAround(s->texture, dst, hole);
+    else
+      SDL_RenderCopy(target_, s->texture, &src, &dst);
+    return;
+  }
   SDL_FRect dst{c.cx - c.w / 2, c.cy - c.h / 2, c.w, c.h};
   if (c.angle == 0 && c.flip == SDL_FLIP_NONE)
     SDL_RenderCopyF(target_, s->texture, &src, &dst);
@@ -929,16 +1104,29 @@ void Renderer::Execute() {
   missedLast_.swap(missedNow_);
   missedNow_.clear();
   SDL_RenderSetClipRect(target_, nullptr);
-  SDL_SetRenderDrawBlendMode(target_, SDL_BLENDMODE_NONE);
-  SDL_SetRenderDrawColor(target_, 0, 0, 0, 255);
-  SDL_RenderClear(target_);
+  // The first picture usually covers everything opaquely (a background):
+  // then clearing first is wasted work on every pixel.
+  bool covered = false;
+  if (!commands_.empty()) {
+    const Command& f = commands_.front();
+    covered = f.kind == Command::Kind::Sprite && f.source && f.source->opaque && f.slice == 0 &&
+              f.color.a == 255 && f.angle == 0 && f.clip < 0 && f.cx - f.w / 2 <= 0.5f &&
+              f.cy - f.h / 2 <= 0.5f && f.cx + f.w / 2 >= view_.outputWidth - 0.5f &&
+              f.cy + f.h / 2 >= view_.outputHeight - 0.5f;
+  }
+  if (!covered) {
+    SDL_SetRenderDrawBlendMode(target_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(target_, 0, 0, 0, 255);
+    SDL_RenderClear(target_);
+  }
   int clip = -1;
   for (const Command& c : commands_) {
     if (c.clip != clip) {
       clip = c.clip;
       SDL_RenderSetClipRect(target_, clip >= 0 ? &clips_[static_cast<size_t>(clip)] : nullptr);
     }
-    DrawCommand(c);
+    SDL_Rect hole;
+    DrawCommand(c, HiddenPart(static_cast<size_t>(&c - commands_.data()), hole) ? &hole : nullptr);
   }
   SDL_RenderSetClipRect(target_, nullptr);
 }

@@ -104,9 +104,14 @@ class Renderer {
  private:
   struct Source;
   struct Baked;
+  // A picture resampled for one way of drawing it: its size in pixels, its
+  // turn (tenths of a degree), nine-slice or not, and its colour multiplied in
+  // (so that the copy needs no per-pixel colour work).
   struct BakeKey {
     const Source* source;
-    int width, height, angle;  // angle in tenths of a degree
+    int width, height, angle;
+    int border;  // nine-slice: the corners' size in output pixels (0: not sliced)
+    uint32_t tint;
     bool operator==(const BakeKey&) const = default;
   };
   struct BakeKeyHash {
@@ -128,19 +133,24 @@ class Renderer {
                      int clip);
   void EmitDropdownList(Walk& w, const engine::Dropdown& dd, float alpha);
   void EmitQuad(Walk& w, Source* src, SDL_FRect srcRect, const Xform& m, engine::Rect local,
-                engine::Color color, int clip, bool bakeable);
+                engine::Color color, int clip, bool bakeable, float sliceBorder = 0);
   void EmitSolidRect(Walk& w, engine::Rect canvasRect, engine::Color color);
 
   Source* SpriteSource(const engine::Sprite& sprite);
   Source* TextureSource(const std::shared_ptr<engine::Texture>& texture);
   Source* DotSource();
+  Source* SolidSource();
   const Pixels* IconPixels(engine::GlyphIcon icon);
   TextEntry& TextFor(const void* key, const std::string& text,
-                     const std::vector<engine::TextRun>& runs, const TextStyle& style);
+                     const std::vector<engine::TextRun>* runs, const engine::Text& label,
+                     const TextStyle& style);
   SDL_Texture* Upload(const Pixels& pixels);
 
   void Execute();
-  void DrawCommand(const Command& c);
+  void DrawCommand(const Command& c, const SDL_Rect* hole);
+  bool HiddenPart(size_t index, SDL_Rect& hole) const;
+  void CopyAround(SDL_Texture* texture, const SDL_Rect& dst, const SDL_Rect* hole);
+  void DrawSlices(const Command& c);
   Baked* FindOrBake(const BakeKey& key, bool& pending);
   void Evict();
 
@@ -155,6 +165,7 @@ class Renderer {
   std::unordered_map<std::string, std::unique_ptr<Source>> files_;
   std::unordered_map<const engine::Texture*, std::unique_ptr<Source>> textures_;
   std::unique_ptr<Source> dot_;
+  std::unique_ptr<Source> solid_;
   std::unordered_map<int, Pixels> icons_;
   std::unordered_map<BakeKey, std::unique_ptr<Baked>, BakeKeyHash> baked_;
   size_t bakedBytes_ = 0;

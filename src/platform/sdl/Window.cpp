@@ -3,6 +3,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "platform/services/Log.h"
@@ -90,6 +91,8 @@ SdlWindow::SdlWindow(engine::Engine& engine, const WindowOptions& options) : eng
     platform::Log("Window", std::string("renderer: ") + (info.name ? info.name : "?"));
   drawer_ = std::make_unique<Renderer>(renderer_);
   wakeEvent_ = SDL_RegisterEvents(1);
+  const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  eventWaits_ = driver != "dummy" && driver != "offscreen";
   SDL_StopTextInput();
   engine_.AddSystem(this);
 }
@@ -264,13 +267,23 @@ void SdlWindow::Wait(double seconds) {
     if (woken_.exchange(false) || relevant) return;
     const Uint64 now = SDL_GetTicks64();
     if (now >= deadline) return;
+    if (!eventWaits_) {
+      std::unique_lock lock(wakeMutex_);
+      wakeCv_.wait_for(lock, std::chrono::milliseconds(deadline - now),
+                       [this] { return woken_.load(); });
+      continue;
+    }
     // Returns as soon as an event is queued (a Wake() queues one), leaving it there.
     SDL_WaitEventTimeout(nullptr, static_cast<int>(deadline - now));
   }
 }
 
 void SdlWindow::Wake() {
-  woken_ = true;
+  {
+    std::lock_guard lock(wakeMutex_);
+    woken_ = true;
+  }
+  wakeCv_.notify_one();
   SDL_Event e{};
   e.type = wakeEvent_;
   SDL_PushEvent(&e);

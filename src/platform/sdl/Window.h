@@ -16,7 +16,9 @@
 #include <SDL.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "platform/engine/Engine.h"
@@ -71,6 +73,13 @@ class SdlWindow final : public engine::EngineSystem, public engine::LoopWaiter {
   std::string error_;
   Uint32 wakeEvent_ = 0;
   std::atomic<bool> woken_{false};
+  // Whether the video driver can sleep until an event comes (X11, Wayland
+  // ...). SDL polls every millisecond on the others; with no display (the
+  // dummy and offscreen drivers) nothing comes from outside, so the wait
+  // sleeps on a condition instead.
+  bool eventWaits_ = true;
+  std::mutex wakeMutex_;
+  std::condition_variable wakeCv_;
   bool redraw_ = true;
   bool textInput_ = false;
   int buttonsDown_ = 0;

@@ -44,6 +44,11 @@ Coroutine Alternate(CardObject* view, rules::Card evaluated, rules::Card dealt) 
 
 }  // namespace
 
+// A slot's own picture (a faint outline) shows only while it is empty.
+static void ShowSlot(GameObject* slot, bool empty) {
+  if (auto* outline = slot->GetComponent<engine::Image>()) outline->SetEnabled(empty);
+}
+
 void ReparentInPlace(GameObject* go, GameObject* parent) {
   const engine::Vec2 at = go->position();
   const float turn = WorldRotation(go);
@@ -74,6 +79,7 @@ void Player::AddCard(CardObject* card) {
   if (!card || cardPos.size() < 2) return;
   GameObject* go = card->gameObject();
   ReparentInPlace(go, cardPos[1]);
+  ShowSlot(cardPos[1], false);
   cards.push_back(card);
   engine::DOLocalMove(go, {0, 0}, kDealMove).SetEase(engine::Ease::OutQuad);
   engine::DORotate(go, 0, kDealMove).SetEase(engine::Ease::OutQuad);
@@ -83,6 +89,7 @@ void Player::OpenCard() {
   for (size_t i = 0; i < cards.size() && i < cardPos.size(); ++i) {
     GameObject* go = cards[i]->gameObject();
     ReparentInPlace(go, cardPos[i]);
+    ShowSlot(cardPos[i], false);
     engine::DOLocalMove(go, {0, 0}, kOpenMove);
     engine::DORotate(go, 0, kOpenMove);
     cards[i]->SetIsOpen(true);

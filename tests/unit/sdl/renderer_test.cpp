@@ -91,7 +91,7 @@ TEST_F(RendererTest, ColourAlphaAndCanvasGroupsBlend) {
   out.Draw(world.engine());
   for (int x : {40, 150}) {
     Rgba p = PixelAt(out, x, 54);
-    EXPECT_EQ(p.r, 255);
+    EXPECT_NEAR(p.r, 255, 3);
     EXPECT_NEAR(p.g, 128, 3) << x;
     EXPECT_NEAR(p.b, 128, 3) << x;
   }
