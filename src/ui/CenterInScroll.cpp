@@ -12,13 +12,6 @@ namespace kalvora {
 
 KALVORA_REGISTER_COMPONENT(CenterInScroll)
 
-namespace {
-// The scroll view keeps its position as content offsets, so a normalised
-// position written and read back can differ in its last bits; closer than
-// this counts as being on the point, or the list would re-snap every frame.
-constexpr float kOnPoint = 1e-5f;
-}  // namespace
-
 void CenterInScroll::BindReferences(engine::ReferenceBinder& b) {
   b.BindOptional("scrollRect", scrollRect);
 }
@@ -62,10 +55,6 @@ void CenterInScroll::SetPosition(float p) {
     scrollRect->SetHorizontalNormalizedPosition(p);
   else
     scrollRect->SetVerticalNormalizedPosition(p);
-}
-
-bool CenterInScroll::AtPoint(float p, float t) const {
-  return std::abs(p - t) <= kOnPoint;
 }
 
 int CenterInScroll::currentIndex() const {
@@ -120,7 +109,10 @@ void CenterInScroll::Update() {
   if (isDrag || !scrollRect || itemPoints.empty()) return;
   const float p = position();
   const float t = itemPoints[currentIndex()];
-  if (AtPoint(p, t)) return;
+  // The view keeps its position as content offsets, so a point written and
+  // read back may differ in its last bits: the step then lands on it again,
+  // and as the focus has not changed no event fires.
+  if (p == t) return;
   const engine::Vec2 v = scrollRect->velocity;
   if (scrollRect->horizontal && std::abs(v.x) <= velocityDiff) {
     setOnCenter();

@@ -45,7 +45,6 @@ class CenterInScroll : public engine::Component {
 
  private:
   void SetPosition(float p);
-  bool AtPoint(float p, float t) const;
   engine::ScrollRect* listened_ = nullptr;
   int beginDragId_ = 0;
   int endDragId_ = 0;
