@@ -61,8 +61,11 @@ struct ClientOptions {
   std::chrono::milliseconds pingTimeout{60000};
   std::chrono::milliseconds connectTimeout{10000};
   // After handling something, the I/O thread keeps polling this long before
-  // it sleeps: a reply that follows soon is taken without a wake-up.
-  std::chrono::microseconds spinAfterActivity{0};
+  // it sleeps, so a reply or an emit that follows soon is taken without the
+  // thread being put to sleep and woken again (tens of microseconds each on
+  // a loaded machine). It costs at most this much CPU per burst of activity:
+  // a fraction of a percent of a core at the rates of a game.
+  std::chrono::microseconds spinAfterActivity{200};
   // Longest message accepted from the server (voice payloads are ~213 KB).
   std::size_t maxIncomingMessage = std::size_t{16} << 20;
   std::size_t maxBufferedEmits = 10000;
