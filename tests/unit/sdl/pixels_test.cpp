@@ -3,9 +3,12 @@
 #include "platform/sdl/Pixels.h"
 
 using kalvora::sdl::Composite;
+using kalvora::sdl::Crop;
+using kalvora::sdl::NineSlice;
 using kalvora::sdl::Pixels;
 using kalvora::sdl::Resize;
 using kalvora::sdl::Rotate;
+using kalvora::sdl::Tint;
 
 namespace {
 
@@ -83,6 +86,45 @@ TEST(PixelsTest, CompositeDrawsOver) {
   EXPECT_EQ(clear.at(0, 0)[3], 128);
   // Outside the destination: nothing, no crash.
   Composite(clear, src, 5, -3);
+}
+
+TEST(PixelsTest, NineSliceKeepsTheCornersWhole) {
+  // 6 x 6: a red 2-pixel frame around blue.
+  Pixels p(6, 6);
+  for (int y = 0; y < 6; ++y)
+    for (int x = 0; x < 6; ++x) {
+      bool edge = x < 2 || y < 2 || x > 3 || y > 3;
+      Set(p, x, y, edge ? 255 : 0, 0, edge ? 0 : 255, 255);
+    }
+  Pixels big = NineSlice(p, 20, 10, 2, 2);
+  ASSERT_EQ(big.width, 20);
+  ASSERT_EQ(big.height, 10);
+  // The frame stays two pixels thick however wide the picture is drawn.
+  EXPECT_EQ(big.at(1, 5)[0], 255);
+  EXPECT_EQ(big.at(18, 5)[0], 255);
+  EXPECT_EQ(big.at(10, 1)[0], 255);
+  EXPECT_EQ(big.at(2, 5)[2], 255);
+  EXPECT_EQ(big.at(17, 5)[2], 255);
+  EXPECT_EQ(big.at(10, 5)[2], 255);
+  Pixels part = Crop(p, 4, 4, 5, 5);  // clipped to the picture
+  EXPECT_EQ(part.width, 2);
+  EXPECT_EQ(part.at(1, 1)[0], 255);
+}
+
+TEST(PixelsTest, TintAndTheOpaqueMiddle) {
+  Pixels p(10, 8);
+  std::fill(p.rgba.begin(), p.rgba.end(), uint8_t{255});
+  EXPECT_EQ(p.OpaqueInset(), 0);
+  Set(p, 0, 0, 0, 0, 0, 0);  // a clear corner, as a card has
+  Set(p, 1, 1, 0, 0, 0, 100);
+  EXPECT_EQ(p.OpaqueInset(), 2);
+  Set(p, 5, 4, 0, 0, 0, 0);  // a hole in the middle: no opaque middle at all
+  EXPECT_EQ(p.OpaqueInset(), -1);
+  Tint(p, 255, 128, 0, 128);
+  EXPECT_EQ(p.at(9, 7)[0], 255);
+  EXPECT_EQ(p.at(9, 7)[1], 128);
+  EXPECT_EQ(p.at(9, 7)[2], 0);
+  EXPECT_EQ(p.at(9, 7)[3], 128);
 }
 
 }  // namespace

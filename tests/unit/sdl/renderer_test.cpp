@@ -204,6 +204,46 @@ TEST_F(RendererTest, SpritesAreDrawnFromTheirFilesAndResampledWhenStill) {
   EXPECT_TRUE(Black(PixelAt(out, 1400, 680)));
 }
 
+TEST_F(RendererTest, APileShowsTheEdgesOfTheCardsBelow) {
+  // A red card under a blue one that lies 20 units further right: the red
+  // strip stays, and what the blue card covers is blue.
+  sdl::Offscreen out(1920, 1080);
+  auto card = [&](const char* name, Vec2 at, Color tint) {
+    GameObject* go = At(name, at, {240, 336});
+    auto* img = go->AddComponent<Image>();
+    img->SetSprite("Cards/Spade_Two");  // mostly its cream ground
+    img->color = tint;
+    return go;
+  };
+  card("Under", {600, 500}, {1, 0.2f, 0.2f, 1});
+  card("Over", {620, 500}, {0.2f, 0.2f, 1, 1});
+  for (int i = 0; i < 2; ++i) out.Draw(world.engine());
+  auto reddish = [](Rgba p) { return p.r > p.b + 30; };
+  auto bluish = [](Rgba p) { return p.b > p.r + 30; };
+  // The strip of the lower card, left of the upper one.
+  EXPECT_TRUE(reddish(PixelAt(out, 600 - 120 + 10, 1080 - 500)));
+  // Under the upper card: its colour only.
+  EXPECT_EQ(Count(out, 600 - 90, 1080 - 600, 600 + 90, 1080 - 400, reddish), 0);
+  EXPECT_GT(Count(out, 600 - 90, 1080 - 600, 600 + 90, 1080 - 400, bluish), 25000);
+}
+
+TEST_F(RendererTest, SlicedImagesKeepTheirCorners) {
+  sdl::Offscreen out(1920, 1080);
+  GameObject* wide = At("Wide", {960, 540}, {1200, 110});
+  auto* img = wide->AddComponent<Image>();
+  ASSERT_TRUE(img->SetSprite("UI/Button_Green"));
+  img->type = ImageType::Sliced;
+  for (int i = 0; i < 2; ++i) out.Draw(world.engine());
+  EXPECT_GE(out.drawer().stats().bakes, 1u);
+  // The button's round left end sits at the left end of the wide element:
+  // its top-left corner is clear, its middle green.
+  EXPECT_TRUE(Black(PixelAt(out, 360 + 2, 540 - 55 + 2)));
+  Rgba mid = PixelAt(out, 960, 540);
+  EXPECT_GT(mid.g, mid.r + 40);
+  Rgba end = PixelAt(out, 360 + 40, 540);
+  EXPECT_GT(end.g, end.r + 40);
+}
+
 TEST_F(RendererTest, TextsDrawTheirRunsAndIcons) {
   if (!sdl::FontLibrary::Instance().available()) GTEST_SKIP() << "no fonts";
   sdl::Offscreen out(960, 540);
