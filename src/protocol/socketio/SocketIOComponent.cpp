@@ -160,7 +160,12 @@ void SocketIOComponent::Deliver(socketio::Happening& h) {
                       "server event \"" + h.name + "\" dropped: the name is the client's own");
         return;
       }
-      handlers_.Dispatch(h.name, h.args.empty() ? Json() : h.args.front());
+      {
+        // Both sides lvalues: the argument is passed on, not copied.
+        static const Json kNone;
+        const Json& data = h.args.empty() ? kNone : h.args.front();
+        handlers_.Dispatch(h.name, data);
+      }
       return;
     case HappeningKind::Ack: {
       auto entry = acks_.Take(h.ticket);
