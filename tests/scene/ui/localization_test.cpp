@@ -77,6 +77,12 @@ TEST_F(LocalizationTest, LookupsWithAndWithoutTags) {
   manager->setupLanguage(1);
   EXPECT_EQ(manager->getStringWithFont("Play"), kHindiPlay);
   EXPECT_EQ(manager->getString("Play"), "खेलें");
+  // The label draws the tags as a font and a size, not as text.
+  auto* label = Get<Text>("Screen/Play");
+  EXPECT_EQ(label->plainText(), "खेलें");
+  ASSERT_EQ(label->runs().size(), 1u);
+  EXPECT_EQ(label->runs()[0].font, "Noto Sans Devanagari");
+  EXPECT_FLOAT_EQ(label->runs()[0].size, label->fontSize * 1.1f);
   // A key used from code, with its placeholder filled in after the lookup.
   std::string chips = manager->getString("You have %s chips.");
   ASSERT_NE(chips.find("%s"), std::string::npos);
