@@ -24,12 +24,7 @@ HandlerId EventHandlers::Add(std::string_view event, Handler handler, HandlerKey
   auto it = byEvent_.find(event);
   List list = it != byEvent_.end() && it->second ? *it->second : List{};
   HandlerId id = NewEntry(list, std::move(handler), std::move(key), std::move(alive));
-  auto published = std::make_shared<const List>(std::move(list));
-  if (it != byEvent_.end()) {
-    it->second = std::move(published);
-  } else {
-    byEvent_.emplace(std::string(event), std::move(published));
-  }
+  Publish(it, event, std::move(list));
   return id;
 }
 
@@ -41,13 +36,17 @@ HandlerId EventHandlers::Replace(std::string_view event, Handler handler, Handle
     for (const auto& e : *it->second) e->removed = true;
   List list;
   HandlerId id = NewEntry(list, std::move(handler), std::move(key), std::move(alive));
+  Publish(it, event, std::move(list));
+  return id;
+}
+
+void EventHandlers::Publish(Map::iterator it, std::string_view event, List list) {
   auto published = std::make_shared<const List>(std::move(list));
   if (it != byEvent_.end()) {
     it->second = std::move(published);
   } else {
     byEvent_.emplace(std::string(event), std::move(published));
   }
-  return id;
 }
 
 bool EventHandlers::RemoveWhere(std::string_view event,

@@ -84,11 +84,15 @@ class EventHandlers {
     std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
   };
 
+  using Map = std::unordered_map<std::string, ListPtr, NameHash, std::equal_to<>>;
+
   HandlerId NewEntry(List& list, Handler handler, HandlerKey key, std::function<bool()> alive);
+  // Under the lock: makes `list` the event's list (it: the event's entry, or end()).
+  void Publish(Map::iterator it, std::string_view event, List list);
   bool RemoveWhere(std::string_view event, const std::function<bool(const Entry&)>& match);
 
   mutable std::mutex mutex_;
-  std::unordered_map<std::string, ListPtr, NameHash, std::equal_to<>> byEvent_;
+  Map byEvent_;
   HandlerId nextId_ = 1;
   std::string logPrefix_ = "Socket";
 };

@@ -1,6 +1,7 @@
 #include "protocol/socketio/SocketIOComponent.h"
 
 #include <algorithm>
+#include <cassert>
 #include <chrono>
 #include <exception>
 
@@ -72,6 +73,7 @@ socketio::ClientOptions SocketIOComponent::MakeOptions() const {
 }
 
 void SocketIOComponent::Connect() {
+  assert(engine().OnMainThread());
   if (!client_) {
     engine::Engine* eng = &engine();
     client_ = std::make_unique<socketio::SocketIOClient>(
@@ -130,6 +132,8 @@ bool SocketIOComponent::Emit(std::string_view event, const Json& data) {
 }
 
 bool SocketIOComponent::Emit(std::string_view event, const Json& data, AckHandler ack) {
+  // The table of waiting acknowledgements belongs to the main thread.
+  assert(engine().OnMainThread());
   if (!client_) {
     platform::Log(kLog, "emit of " + std::string(event) + " dropped: the socket was never opened");
     return false;
@@ -186,6 +190,7 @@ void SocketIOComponent::Deliver(socketio::Happening& h) {
 }
 
 void SocketIOComponent::Update() {
+  assert(engine().OnMainThread());
   if (!client_) return;
   inbox_.clear();
   client_->Poll(inbox_);
