@@ -11,6 +11,7 @@
 #include "platform/services/DataFolder.h"
 #include "platform/services/FilePreferenceStore.h"
 #include "platform/services/PreferenceStore.h"
+#include "ui/Presentation.h"
 
 namespace kalvora {
 
@@ -66,6 +67,8 @@ GeneralFunction* StartApplication(engine::Engine& engine, const StartOptions& op
   if (auto* indicator = root->GetComponent<ConnectionIndicator>()) indicator->socket = gf->socketIo;
   // The web client, and with it the network watch's connectivity probe.
   InstallWebServices(*gf);
+  // Languages, sound settings and speech (which the controller stops on return).
+  Presentation::Start(engine, gf);
   return gf;
 }
 

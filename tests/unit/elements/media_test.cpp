@@ -73,6 +73,10 @@ TEST(MediaTest, AnimatorStatesTriggersAndClipEnds) {
   EXPECT_EQ(a->currentState(), "Idle");
   a->SetBool("open", true);
   EXPECT_EQ(a->currentState(), "Open");
+  world.Advance(2);  // "Open" rests at its end: one clip-end, then quiet
+  EXPECT_EQ(ends, (std::vector<std::string>{"Wave", "Open"}));
+  EXPECT_TRUE(a->atEnd());
+  EXPECT_FALSE(UiRuntime::Of(world.engine()).Busy());
   a->Play("Wave", 0.5);
   EXPECT_NEAR(a->normalizedTime(), 0.5, 1e-9);
 }

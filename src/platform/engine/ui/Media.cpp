@@ -72,7 +72,7 @@ void UiRuntime::OnAudio(Engine& e) {
 
 bool UiRuntime::Busy() const {
   for (auto* a : animators_)
-    if (a->isActiveAndEnabled() && !a->currentState().empty()) return true;
+    if (a->isActiveAndEnabled() && !a->currentState().empty() && !a->atEnd()) return true;
   for (auto* p : particles_)
     if (p->isPlaying() || p->particleCount() > 0) return true;
   for (auto* v : videos_)
@@ -325,6 +325,7 @@ const Animator::State* Animator::Find(const std::string& name) const {
 void Animator::Enter(const std::string& name) {
   current_ = name;
   time_ = 0;
+  atEnd_ = false;
 }
 
 void Animator::Play(const std::string& state, double normalizedTime) {
@@ -332,6 +333,7 @@ void Animator::Play(const std::string& state, double normalizedTime) {
   if (!s) return;
   current_ = state;
   time_ = std::clamp(normalizedTime, 0.0, 1.0) * s->length;
+  atEnd_ = false;
 }
 
 void Animator::SetTrigger(const std::string& name) {
@@ -383,7 +385,7 @@ double Animator::normalizedTime() const {
 
 void Animator::Advance(double seconds) {
   const State* s = Find(current_);
-  if (!s) return;
+  if (!s || atEnd_) return;
   time_ += seconds * speed;
   if (time_ < s->length) return;
   if (s->loop) {
@@ -393,7 +395,10 @@ void Animator::Advance(double seconds) {
   std::string ended = current_;
   std::string next = s->next;
   time_ = s->length;
-  if (!next.empty() && Find(next)) Enter(next);
+  if (!next.empty() && Find(next))
+    Enter(next);
+  else
+    atEnd_ = true;  // it rests on its last pose: the end is raised once
   onClipEnd.Invoke(ended);
   if (!destroyed()) CheckTransitions();
 }

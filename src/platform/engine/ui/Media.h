@@ -168,6 +168,8 @@ class Animator : public Component {
   const std::string& currentState() const { return current_; }
   double normalizedTime() const;  // 0..1 within the current loop
   bool IsInState(const std::string& name) const { return current_ == name; }
+  // A state that does not loop and has no next one has reached its end.
+  bool atEnd() const { return atEnd_; }
   void Advance(double seconds);
 
   void Awake() override;
@@ -181,6 +183,7 @@ class Animator : public Component {
   void CheckTransitions();
   std::string current_;
   double time_ = 0;
+  bool atEnd_ = false;
   std::vector<std::string> triggers_;
   std::vector<std::pair<std::string, bool>> bools_;
 };
