@@ -2,6 +2,19 @@
 # interface library (third-party headers come from /usr/include, which the
 # compiler treats as system headers, so they stay quiet).
 add_library(kalvora_options INTERFACE)
+
+# A faster linker where there is one: every test program links the whole
+# game, and with the sanitizers linking is much of the build.
+include(CheckLinkerFlag)
+check_linker_flag(CXX "-fuse-ld=lld" KALVORA_HAVE_LLD)
+if(KALVORA_HAVE_LLD)
+  add_link_options(-fuse-ld=lld)
+else()
+  check_linker_flag(CXX "-fuse-ld=gold" KALVORA_HAVE_GOLD)
+  if(KALVORA_HAVE_GOLD)
+    add_link_options(-fuse-ld=gold)
+  endif()
+endif()
 target_compile_options(kalvora_options INTERFACE -Wall -Wextra -Wpedantic -Wnon-virtual-dtor)
 if(KALVORA_WERROR)
   target_compile_options(kalvora_options INTERFACE -Werror)
