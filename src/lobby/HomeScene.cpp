@@ -19,6 +19,8 @@ void HomeScene::Awake() {
 
 void HomeScene::Start() {
   auto* gf = GeneralFunction::intance;
+  if (practiceButton && gf)
+    practiceButton->onClick.Add([gf] { gf->LoadSceneWithLoadingScreen("Practice", 0); });
   if (!gf || !gf->socketIo) return;
   if (!gf->socketIo->IsConnected())
     gf->StartSocket();

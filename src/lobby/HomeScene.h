@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "platform/engine/Component.h"
+#include "platform/engine/ui/Controls.h"
 #include "platform/engine/ui/Graphics.h"
 
 namespace kalvora {
@@ -16,7 +17,8 @@ class HomeScene : public engine::Component {
  public:
   static inline HomeScene* intance = nullptr;
 
-  engine::Text* statusText = nullptr;  // optional: shows name and balance
+  engine::Text* statusText = nullptr;        // optional: shows name and balance
+  engine::Button* practiceButton = nullptr;  // optional: opens the practice bench
 
   int updateGuiCount = 0;
   int videoRewardRefreshCount = 0;

@@ -14,6 +14,7 @@
 #include "core/GameManager.h"
 #include "core/GeneralFunction.h"
 #include "core/WebSeviceData.h"
+#include "platform/engine/ui/Input.h"
 #include "platform/engine/ui/SceneFile.h"
 #include "platform/services/DataFolder.h"
 #include "platform/services/PreferenceStore.h"
@@ -601,6 +602,27 @@ TEST_F(WebServiceTest, TexturesFromTheWeb) {
             std::string::npos);
   ASSERT_TRUE(fixture.Settle());
   EXPECT_EQ(fixture.CountOf("/files/a.png"), 1);
+}
+
+// The sign-in placeholder's one button: a guest account from the real API,
+// then the lobby.
+TEST_F(DevserverTest, TheGuestButtonSignsUpAndOpensTheLobby) {
+  server = std::make_unique<Devserver>(false);
+  ASSERT_TRUE(server->ok()) << server->error();
+  Use(server->apiBase(), true);
+  GameManager::isLogin = false;
+  GameManager::UserId = "-1";
+  ASSERT_TRUE(world.LoadScene("Login"));
+  world.Frames(1);
+  auto* guest = world.Find("Canvas/Guest");
+  ASSERT_NE(guest, nullptr);
+  engine::InputSystem::Of(world.engine()).Click(guest);
+  ASSERT_TRUE(
+      RunUntil(world, [&] { return world.engine().scenes().activeSceneName() == "HomeScene"; }));
+  EXPECT_TRUE(GameManager::isLogin);
+  EXPECT_NE(GameManager::UserId.get(), "-1");
+  EXPECT_EQ(GameManager::PlayerName.get().rfind("PC User", 0), 0u);
+  EXPECT_TRUE(GameManager::isGuestLogin());
 }
 
 TEST(WebSettingsTest, FieldsOfTheResourceWithDefaults) {
