@@ -158,6 +158,30 @@ TTF_Font* FontLibrary::Open(const std::string& file, int pixelSize, bool synthBo
   return font;
 }
 
+void SetFontScript(TTF_Font* font, std::string_view utf8) {
+  if (!font) return;
+  // ISO 15924 codes of the scripts whose shaping matters for our languages.
+  struct Range {
+    char32_t first, last;
+    const char* script;
+  };
+  static constexpr Range kRanges[] = {
+      {0x0900, 0x097F, "Deva"}, {0x0980, 0x09FF, "Beng"}, {0x0A00, 0x0A7F, "Guru"},
+      {0x0A80, 0x0AFF, "Gujr"}, {0x0B00, 0x0B7F, "Orya"}, {0x0B80, 0x0BFF, "Taml"},
+      {0x0C00, 0x0C7F, "Telu"}, {0x0C80, 0x0CFF, "Knda"}, {0x0D00, 0x0D7F, "Mlym"},
+      {0x0600, 0x06FF, "Arab"}, {0x0E00, 0x0E7F, "Thai"},
+  };
+  const char* script = "Latn";
+  for (size_t pos = 0; pos < utf8.size();) {
+    char32_t cp = engine::DecodeUtf8(utf8, pos);
+    if (cp < 0x80) continue;
+    for (const auto& r : kRanges)
+      if (cp >= r.first && cp <= r.last) script = r.script;
+    break;
+  }
+  TTF_SetFontScriptName(font, script);
+}
+
 TTF_Font* FontLibrary::ForCodePoint(const std::vector<std::string>& chain, int pixelSize, bool bold,
                                     bool italic, char32_t cp, size_t* chainIndex) {
   TTF_Font* first = nullptr;
@@ -190,7 +214,10 @@ float SdlFontMetrics::Width(std::string_view utf8, const std::string& font, floa
   TTF_Font* current = nullptr;
   auto flush = [&] {
     int w = 0, h = 0;
-    if (current && !piece.empty() && TTF_SizeUTF8(current, piece.c_str(), &w, &h) == 0) total += w;
+    if (current && !piece.empty()) {
+      SetFontScript(current, piece);
+      if (TTF_SizeUTF8(current, piece.c_str(), &w, &h) == 0) total += w;
+    }
     piece.clear();
   };
   for (size_t pos = 0; pos < utf8.size();) {

@@ -24,6 +24,11 @@ typedef struct _TTF_Font TTF_Font;
 
 namespace kalvora::sdl {
 
+// Tells the shaper which script a piece of text is in: without it, scripts
+// that combine letters (Devanagari, Bengali ...) are drawn letter by letter,
+// vowel signs in the wrong place. The first letter outside ASCII decides.
+void SetFontScript(TTF_Font* font, std::string_view utf8);
+
 class FontLibrary {
  public:
   // The one library of the process; initialises SDL2_ttf on first use.

@@ -42,7 +42,10 @@ SDL_Color ToSdl(engine::Color c) {
 void Measure(Piece& p) {
   if (!p.font) return;
   int w = 0, h = 0;
-  if (!p.text.empty() && TTF_SizeUTF8(p.font, p.text.c_str(), &w, &h) == 0) p.width = w;
+  if (!p.text.empty()) {
+    SetFontScript(p.font, p.text);
+    if (TTF_SizeUTF8(p.font, p.text.c_str(), &w, &h) == 0) p.width = w;
+  }
   p.ascent = TTF_FontAscent(p.font);
   p.descent = -TTF_FontDescent(p.font);
   p.skip = TTF_FontLineSkip(p.font);
@@ -256,6 +259,7 @@ TextImage RenderText(const std::vector<TextRun>& runs, const TextStyle& style,
           Composite(image.pixels, icon, x, top);
         }
       } else if (!p.space && p.font && !p.text.empty()) {
+        SetFontScript(p.font, p.text);
         SDL_Surface* s = TTF_RenderUTF8_Blended(p.font, p.text.c_str(), p.color);
         if (s) {
           Pixels glyphs = FromSurface(s);

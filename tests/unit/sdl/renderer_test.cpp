@@ -366,3 +366,32 @@ TEST_F(RendererTest, InputFieldsShowTheirTextOrPlaceholder) {
 }
 
 }  // namespace
+
+namespace {
+
+// A conjunct (two letters joined by a virama) is drawn as one shape, much
+// narrower than its two letters side by side; drawn letter by letter, with
+// the virama showing, it is nearly as wide. Proof the shaper knew the script.
+TEST_F(RendererTest, CombiningScriptsAreShaped) {
+  const auto& m = FontMetrics::Current();
+  struct Case {
+    const char* conjunct;
+    const char* first;
+    const char* second;
+  };
+  const Case cases[] = {
+      {"\u0915\u094D\u0937", "\u0915", "\u0937"},  // Devanagari k-ssa
+      {"\u0995\u09CD\u09B7", "\u0995", "\u09B7"},  // Bengali k-ssa
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.conjunct);
+    float letters = m.Width(c.first, "Default", 40, false, false) +
+                    m.Width(c.second, "Default", 40, false, false);
+    float shaped = m.Width(c.conjunct, "Default", 40, false, false);
+    EXPECT_GT(shaped, 0);
+    // Shaped, about half; letter by letter, nearly the whole.
+    EXPECT_LT(shaped, letters * 0.75f) << shaped << " against " << letters;
+  }
+}
+
+}  // namespace
