@@ -129,7 +129,9 @@ TEST_F(SocketComponentTest, ADropAndReconnectBetweenTwoFramesStillGivesBoth) {
                !s->client()->sid().empty();
       },
       5s));
-  world.Frames(1);
+  // The client shows the new link a moment before its happening is queued:
+  // frames until it is handed over (bounded), then both must be there.
+  ASSERT_TRUE(Pump(world, [&] { return log.size() >= 3; }));
   EXPECT_EQ(log, (std::vector<std::string>{"connect", "disconnect", "connect"}));
 }
 
