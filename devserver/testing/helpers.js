@@ -251,8 +251,8 @@ function typeOf(v) {
 }
 
 // Checks that every named field is present with its type ('int', 'number' takes ints too).
-function assertFields(assert, obj, spec, where) {
-  for (const [key, type] of Object.entries(spec)) {
+function assertFields(assert, obj, fields, where) {
+  for (const [key, type] of Object.entries(fields)) {
     assert.ok(obj && Object.prototype.hasOwnProperty.call(obj, key), `${where}: ${key} missing in ${JSON.stringify(obj).slice(0, 300)}`);
     const t = typeOf(obj[key]);
     const okType = t === type || (type === 'number' && t === 'int') || (type === 'object|array' && (t === 'object' || t === 'array'));

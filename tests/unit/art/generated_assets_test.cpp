@@ -242,11 +242,11 @@ TEST(GeneratedAssetsTest, ManifestListsExactlyTheExpectedFilesWithTheirSizes) {
 }
 
 TEST(GeneratedAssetsTest, EveryPictureDecodesAtItsSize) {
-  for (const auto& spec : ExpectedImages()) {
-    const auto image = LoadPng(spec.path);
-    ASSERT_TRUE(image) << spec.path << ": " << IMG_GetError();
-    EXPECT_EQ(image->width, spec.width) << spec.path;
-    EXPECT_EQ(image->height, spec.height) << spec.path;
+  for (const auto& expected : ExpectedImages()) {
+    const auto image = LoadPng(expected.path);
+    ASSERT_TRUE(image) << expected.path << ": " << IMG_GetError();
+    EXPECT_EQ(image->width, expected.width) << expected.path;
+    EXPECT_EQ(image->height, expected.height) << expected.path;
   }
 }
 
@@ -352,39 +352,39 @@ TEST(GeneratedAssetsTest, BackgroundsAndAvatarsAreOpaque) {
 
 TEST(GeneratedAssetsTest, SoundsArePcmMonoAudibleAndUnclipped) {
   const auto byPath = ManifestByPath();
-  for (const auto& spec : kSounds) {
-    const auto wav = LoadWav(spec.path);
-    ASSERT_TRUE(wav) << spec.path << " is not a well-formed WAV";
-    EXPECT_EQ(wav->format, 1) << spec.path;
-    EXPECT_EQ(wav->channels, 1) << spec.path;
-    EXPECT_EQ(wav->bits, 16) << spec.path;
-    EXPECT_TRUE(wav->rate == 44100 || wav->rate == 22050) << spec.path << " rate " << wav->rate;
+  for (const auto& expected : kSounds) {
+    const auto wav = LoadWav(expected.path);
+    ASSERT_TRUE(wav) << expected.path << " is not a well-formed WAV";
+    EXPECT_EQ(wav->format, 1) << expected.path;
+    EXPECT_EQ(wav->channels, 1) << expected.path;
+    EXPECT_EQ(wav->bits, 16) << expected.path;
+    EXPECT_TRUE(wav->rate == 44100 || wav->rate == 22050) << expected.path << " rate " << wav->rate;
     ASSERT_GT(wav->rate, 0);
     const double seconds = static_cast<double>(wav->samples.size()) / wav->rate;
-    EXPECT_GE(seconds, spec.minSeconds) << spec.path;
-    EXPECT_LE(seconds, spec.maxSeconds) << spec.path;
+    EXPECT_GE(seconds, expected.minSeconds) << expected.path;
+    EXPECT_LE(seconds, expected.maxSeconds) << expected.path;
     const std::size_t n = wav->samples.size();
-    ASSERT_GT(n, 0u) << spec.path;
-    EXPECT_GT(Peak(wav->samples, 0, n), 0.2) << spec.path << " is nearly silent";
-    EXPECT_LT(Peak(wav->samples, 0, n), 0.98) << spec.path << " clips";
-    EXPECT_GT(Rms(wav->samples, 0, n), 0.01) << spec.path;
-    if (byPath.count(spec.path)) {
-      EXPECT_EQ(byPath.at(spec.path).value("rate", 0), wav->rate) << spec.path;
-      EXPECT_EQ(byPath.at(spec.path).value("frames", std::size_t{0}), n) << spec.path;
+    ASSERT_GT(n, 0u) << expected.path;
+    EXPECT_GT(Peak(wav->samples, 0, n), 0.2) << expected.path << " is nearly silent";
+    EXPECT_LT(Peak(wav->samples, 0, n), 0.98) << expected.path << " clips";
+    EXPECT_GT(Rms(wav->samples, 0, n), 0.01) << expected.path;
+    if (byPath.count(expected.path)) {
+      EXPECT_EQ(byPath.at(expected.path).value("rate", 0), wav->rate) << expected.path;
+      EXPECT_EQ(byPath.at(expected.path).value("frames", std::size_t{0}), n) << expected.path;
     }
   }
 }
 
 TEST(GeneratedAssetsTest, OneShotSoundsStartAndEndQuietly) {
-  for (const auto& spec : kSounds) {
-    if (spec.path == "Sounds/BGMusic.wav") continue;
-    const auto wav = LoadWav(spec.path);
-    ASSERT_TRUE(wav) << spec.path;
+  for (const auto& expected : kSounds) {
+    if (expected.path == "Sounds/BGMusic.wav") continue;
+    const auto wav = LoadWav(expected.path);
+    ASSERT_TRUE(wav) << expected.path;
     const std::size_t n = wav->samples.size();
     ASSERT_GT(n, 8u);
     // A sound that starts or stops on a large sample clicks.
-    EXPECT_LT(Peak(wav->samples, 0, 2), 0.02) << spec.path;
-    EXPECT_LT(Peak(wav->samples, n - 2, n), 0.02) << spec.path;
+    EXPECT_LT(Peak(wav->samples, 0, 2), 0.02) << expected.path;
+    EXPECT_LT(Peak(wav->samples, n - 2, n), 0.02) << expected.path;
   }
 }
 
