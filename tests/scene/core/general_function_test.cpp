@@ -13,7 +13,7 @@
 #include "platform/headless/TestWorld.h"
 #include "platform/services/PreferenceStore.h"
 #include "protocol/Requests.h"
-#include "scene/support/FakeSocket.h"
+#include "support/FakeSocket.h"
 #include "table/GameScene.h"
 
 using namespace kalvora;

@@ -7,11 +7,13 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 
 #include "platform/engine/GameObject.h"
 #include "platform/sdl/Fonts.h"
 #include "platform/sdl/Offscreen.h"
 #include "scene/practice/Bench.h"
+#include "support/Files.h"
 
 using namespace kalvora;
 using namespace kalvora::engine;
@@ -74,17 +76,14 @@ class ScreenshotTest : public Bench {
     // KALVORA_SHOTS_DIR keeps the pictures for a person to look at.
     if (const char* keep = std::getenv("KALVORA_SHOTS_DIR"); keep && *keep) {
       dir = keep;
-      keep_ = true;
     } else {
-      dir =
-          std::filesystem::temp_directory_path() / ("kalvora-shots-" + std::to_string(::getpid()));
+      dir = temp_.emplace().path();
     }
     std::filesystem::create_directories(dir);
   }
   void TearDown() override {
     FontMetrics::Install(nullptr);
-    std::error_code ec;
-    if (!keep_) std::filesystem::remove_all(dir, ec);
+    temp_.reset();
     Bench::TearDown();
   }
 
@@ -140,7 +139,7 @@ class ScreenshotTest : public Bench {
   }
 
   std::filesystem::path dir;
-  bool keep_ = false;
+  std::optional<kalvora::testing::TempDir> temp_;  // none when the pictures are kept
 };
 
 TEST_F(ScreenshotTest, AfterTheDealTheSeatsShowTheirFaces) {

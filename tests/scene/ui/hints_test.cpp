@@ -9,7 +9,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/ui/Controls.h"
 #include "platform/engine/ui/Graphics.h"
-#include "scene/ui/UiWorld.h"
+#include "support/UiWorld.h"
 #include "ui/HintManager.h"
 #include "ui/Popup.h"
 

@@ -5,7 +5,7 @@
 
 #include "platform/engine/GameObject.h"
 #include "platform/engine/ui/Graphics.h"
-#include "scene/ui/UiWorld.h"
+#include "support/UiWorld.h"
 #include "ui/Localization.h"
 
 using namespace kalvora;

@@ -12,7 +12,7 @@
 
 #include "platform/sdl/Fonts.h"
 #include "platform/sdl/Offscreen.h"
-#include "scene/ui/UiWorld.h"
+#include "support/UiWorld.h"
 #include "ui/Localization.h"
 #include "ui/Presentation.h"
 #include "ui/SoundSetting.h"

@@ -13,7 +13,7 @@
 #include "platform/engine/ui/Controls.h"
 #include "platform/engine/ui/Graphics.h"
 #include "platform/engine/ui/Media.h"
-#include "scene/ui/UiWorld.h"
+#include "support/UiWorld.h"
 #include "table/CardObject.h"
 #include "ui/CenterInScroll.h"
 #include "ui/Popup.h"

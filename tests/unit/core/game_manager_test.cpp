@@ -353,7 +353,7 @@ class ProfilePictureTest : public CoreTest {
   }
 
   std::vector<std::string> roots_ = engine::Assets::Roots();
-  TempFolder assets_;
+  TempDir assets_;
 };
 
 TEST_F(ProfilePictureTest, EachPictureKindGivesItsPicture) {
@@ -449,7 +449,7 @@ TEST_F(AnalyticsTest, UserIdToBothGenderToEachInItsOwnWay) {
 }
 
 TEST(LocalAnalyticsTest, EachCallIsOneJsonLineInTheDataFolder) {
-  TempFolder folder;
+  TempDir folder;
   platform::DataFolder data(folder.path());
   platform::SetAppDataFolder(&data);
   LocalAnalyticsService first(1, [] { return std::int64_t{1700000000123}; });

@@ -48,7 +48,7 @@ TEST(CipherTest, SameTextTwiceGivesTheSameCipherText) {
 TEST(CipherTest, KeyComesFromThePassphraseText) {
   const SecureEncryptor other("TestPass1234+/AC", TestIv());
   EXPECT_NE(other.Encrypt("same text"), TestCipher().Encrypt("same text"));
-  LogRecorder log;
+  LogCapture log;
   EXPECT_EQ(other.Decrypt(TestCipher().Encrypt("same text"), "fallback"), "fallback");
 }
 
@@ -72,10 +72,10 @@ TEST(CipherTest, CharactersOutsideAsciiBecomeQuestionMarks) {
 
 TEST(CipherTest, BlankCipherTextGivesTheDefaultWithoutALogLine) {
   const SecureEncryptor cipher = TestCipher();
-  LogRecorder log;
+  LogCapture log;
   EXPECT_EQ(cipher.Decrypt("", "d"), "d");
   EXPECT_EQ(cipher.Decrypt(" \t\r\n", "d"), "d");
-  EXPECT_TRUE(log.lines.empty());
+  EXPECT_TRUE(log.lines().empty());
 }
 
 TEST(CipherTest, UndecipherableTextLogsTheReasonThenTheCipherTextAndGivesTheDefault) {
@@ -89,14 +89,14 @@ TEST(CipherTest, UndecipherableTextLogsTheReasonThenTheCipherTextAndGivesTheDefa
       Base64Encode(flipped),  // padding does not check out
   };
   for (const std::string& bad : cases) {
-    LogRecorder log;
+    LogCapture log;
     EXPECT_EQ(cipher.Decrypt(bad, "default"), "default") << bad;
-    ASSERT_EQ(log.lines.size(), 2u) << bad;
+    ASSERT_EQ(log.lines().size(), 2u) << bad;
     std::string error;
     EXPECT_FALSE(cipher.TryDecrypt(bad, error).has_value());
     EXPECT_FALSE(error.empty());
-    EXPECT_EQ(log.lines[0], "SecureEncryptor: " + error);
-    EXPECT_EQ(log.lines[1], "SecureEncryptor: " + bad);
+    EXPECT_EQ(log.lines()[0], "SecureEncryptor: " + error);
+    EXPECT_EQ(log.lines()[1], "SecureEncryptor: " + bad);
   }
 }
 
@@ -112,7 +112,7 @@ TEST(CipherTest, NumbersTravelAsTheirDecimalText) {
 
 TEST(CipherTest, DecryptLongGivesTheDefaultForAnythingButANumber) {
   const SecureEncryptor cipher = TestCipher();
-  LogRecorder log;
+  LogCapture log;
   for (const std::string& text :
        {std::string(), std::string("damaged=="), cipher.Encrypt(""), cipher.Encrypt("12abc"),
         cipher.Encrypt("99999999999999999999"), cipher.Encrypt("1.5")}) {

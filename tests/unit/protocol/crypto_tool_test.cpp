@@ -24,8 +24,9 @@ std::string Tool() {
 std::vector<std::string> Crypto(const std::string& args, const std::string& input,
                                 int* status = nullptr) {
   const TempFile in(input);
-  return SplitLines(
-      RunCommand(Tool() + " crypto " + args + " < '" + in.path() + "' 2>/dev/null", status));
+  const auto run = RunCommand(Tool() + " crypto " + args + " < '" + in.path() + "' 2>/dev/null");
+  if (status != nullptr) *status = run.status;
+  return SplitLines(run.output);
 }
 
 std::string TestKeyArgs() {

@@ -50,7 +50,7 @@ TEST(EnvelopeTest, SwitchIsAskedAtEveryCall) {
   EXPECT_TRUE(cipher.EncryptSendJson(Body())["Data"].is_object());
   const Json plainEnvelope = cipher.EncryptSendJson(Body());
   on = true;
-  LogRecorder log;  // a nested object where a cipher text belongs
+  LogCapture log;  // a nested object where a cipher text belongs
   EXPECT_EQ(cipher.DecryptResponceJson(plainEnvelope), Json::object());
 }
 
@@ -83,15 +83,15 @@ TEST(EnvelopeTest, DataThatDoesNotOpenGivesAnEmptyObjectAndALogLine) {
       tooDeep,
   };
   for (const Json& envelope : cases) {
-    LogRecorder log;
+    LogCapture log;
     EXPECT_EQ(cipher.DecryptResponceJson(envelope), Json::object()) << envelope;
-    EXPECT_FALSE(log.lines.empty()) << envelope;
+    EXPECT_FALSE(log.lines().empty()) << envelope;
     std::string error;
     EXPECT_FALSE(cipher.OpenEnvelope(envelope, true, error).has_value());
     EXPECT_FALSE(error.empty());
   }
   // A blank Data deciphers to the empty text, which holds no fields.
-  LogRecorder log;
+  LogCapture log;
   EXPECT_EQ(cipher.DecryptResponceJson(Json::parse(R"({"Data":""})")), Json::object());
 }
 
@@ -124,7 +124,7 @@ TEST(EnvelopeTest, WebResponsesAreDecipheredOnlyWithTheCipherOn) {
   const SecureEncryptor on = TestCipher(true);
   const std::string body = R"({"StatusCode":200})";
   EXPECT_EQ(on.decryptText(on.Encrypt(body)), body);
-  LogRecorder log;
+  LogCapture log;
   EXPECT_EQ(on.decryptText(body), "");
   EXPECT_EQ(TestCipher(false).decryptText(body), body);
 }

@@ -10,11 +10,17 @@
 namespace kalvora::protocol::test {
 namespace {
 
+std::string TrimEnd(std::string text) {
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) {
+    text.pop_back();
+  }
+  return text;
+}
+
 std::string OpenSsl(const std::string& args) {
-  int status = -1;
-  std::string out = RunCommand("openssl " + args + " 2>&1", &status);
-  EXPECT_EQ(status, 0) << "openssl " << args << ": " << out;
-  return TrimEnd(out);
+  const auto run = RunCommand("openssl " + args + " 2>&1");
+  EXPECT_EQ(run.status, 0) << "openssl " << args << ": " << run.output;
+  return TrimEnd(run.output);
 }
 
 // The key as openssl sees it: SHA-256 of the passphrase's bytes, in hex,

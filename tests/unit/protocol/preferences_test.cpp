@@ -52,7 +52,7 @@ TEST_F(PreferencesTest, KeysAndValuesAreBothCipherTexts) {
 }
 
 TEST_F(PreferencesTest, ValueThatDoesNotDecipherReadsAsEmptyOrZero) {
-  LogRecorder log;
+  LogCapture log;
   store_.SetString(cipher_.Encrypt("String_Email"), "damaged");
   store_.SetString(cipher_.Encrypt("Int_LastNewsId"), "damaged");
   store_.SetString(cipher_.Encrypt("Int_LoginType"), cipher_.Encrypt("not a number"));
@@ -61,7 +61,7 @@ TEST_F(PreferencesTest, ValueThatDoesNotDecipherReadsAsEmptyOrZero) {
   EXPECT_EQ(cipher_.GetInt("LastNewsId", 9), 0);
   EXPECT_EQ(cipher_.GetInt("LoginType", 9), 0);
   EXPECT_EQ(cipher_.GetString("Other", "fallback"), "");
-  EXPECT_EQ(log.lines.size(), 4u);  // two damaged values, each: reason, cipher text
+  EXPECT_EQ(log.lines().size(), 4u);  // two damaged values, each: reason, cipher text
 }
 
 TEST_F(PreferencesTest, AnotherPassphraseReadsNothing) {

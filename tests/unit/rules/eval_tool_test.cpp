@@ -8,16 +8,24 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "support/Command.h"
+#include "support/Files.h"
+
 extern char** environ;
 
 namespace {
+
+using kalvora::testing::CommandRun;
+using kalvora::testing::RunCommand;
+using kalvora::testing::ShellQuote;
+using kalvora::testing::SplitLines;
+using kalvora::testing::TempFile;
 
 using Json = nlohmann::ordered_json;
 
@@ -28,39 +36,6 @@ std::string ToolPath() {
     return std::string(dir) + "/src/tool/kalvora-tool";
   }
   return KALVORA_TOOL_PATH;
-}
-
-std::string Quoted(const std::string& text) {
-  std::string out = "'";
-  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
-
-struct Outcome {
-  std::string out;
-  int status = -1;
-};
-
-Outcome Shell(const std::string& command) {
-  Outcome run;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return run;
-  char buffer[4096];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
-  const int status = pclose(pipe);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
-    lines.push_back(text.substr(start, end - start));
-  }
-  if (start < text.size()) lines.push_back(text.substr(start));
-  return lines;
 }
 
 Json Cards(std::initializer_list<std::pair<int, int>> cards) {
@@ -150,16 +125,13 @@ TEST(EvalToolTest, AnswersEveryLineAndGoesOnAfterBadOnes) {
   input.push_back(R"({"cards":[{"Type":4,"Value":10}],"variation":0})");
   input.push_back(std::string(kAk47Line) + "\r");
 
-  const std::string path = ::testing::TempDir() + "eval_tool_input.jsonl";
-  {
-    std::ofstream file(path, std::ios::binary);
-    for (const std::string& line : input) file << line << '\n';
-  }
-  const Outcome run = Shell(Quoted(tool) + " eval < " + Quoted(path));
-  std::remove(path.c_str());
+  std::string lines;
+  for (const std::string& line : input) lines += line + '\n';
+  const TempFile file(lines);
+  const CommandRun run = RunCommand(ShellQuote(tool) + " eval < " + ShellQuote(file.path()));
   EXPECT_EQ(run.status, 0);
-  const std::vector<std::string> out = Lines(run.out);
-  ASSERT_EQ(out.size(), input.size()) << run.out;
+  const std::vector<std::string> out = SplitLines(run.output);
+  ASSERT_EQ(out.size(), input.size()) << run.output;
 
   for (std::size_t i = 0; i < bad.size(); ++i) {
     EXPECT_TRUE(IsError(out[2 * i])) << "for '" << bad[i] << "': " << out[2 * i];
@@ -273,15 +245,15 @@ TEST(EvalToolTest, ReadableFormForPeople) {
       {"--variation 0 AS KD", "SIMPLE: \u2660A \u2666K -> no result (a hand is three cards)"},
   };
   for (const auto& c : cases) {
-    const Outcome run = Shell(Quoted(tool) + " eval " + c.args);
+    const CommandRun run = RunCommand(ShellQuote(tool) + " eval " + c.args);
     EXPECT_EQ(run.status, 0) << c.args;
-    EXPECT_EQ(run.out, std::string(c.line) + "\n") << c.args;
+    EXPECT_EQ(run.output, std::string(c.line) + "\n") << c.args;
   }
   for (const char* args :
        {"10S QH 1C", "--variation x 10S QH 7C", "--joker ZZ 2S 3S 4S", "--variation"}) {
-    const Outcome run = Shell(Quoted(tool) + " eval " + args + " 2>/dev/null");
+    const CommandRun run = RunCommand(ShellQuote(tool) + " eval " + args + " 2>/dev/null");
     EXPECT_EQ(run.status, 2) << args;
-    EXPECT_EQ(run.out, "") << args;
+    EXPECT_EQ(run.output, "") << args;
   }
 }
 

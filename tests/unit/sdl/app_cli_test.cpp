@@ -4,10 +4,12 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+
+#include "support/Command.h"
+#include "support/Files.h"
 
 namespace fs = std::filesystem;
 
@@ -17,43 +19,24 @@ std::string Program() {
   return KALVORA_PROGRAM;
 }
 
-struct Outcome {
-  int code = -1;
-  std::string output;
-};
-
 // Runs the program with arguments we wrote ourselves (no outside text reaches the shell).
-Outcome Kalvora(const std::string& args) {
-  Outcome r;
-  std::string cmd = "'" + Program() + "' " + args + " 2>&1";
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return r;
-  char buf[512];
-  while (fgets(buf, sizeof buf, p)) r.output += buf;
-  int status = pclose(p);
-  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
+kalvora::testing::CommandRun Kalvora(const std::string& args) {
+  return kalvora::testing::RunCommand(kalvora::testing::ShellQuote(Program()) + " " + args +
+                                      " 2>&1");
 }
 
 class AppTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() / ("kalvora-app-" + std::to_string(getpid()));
-    fs::create_directories(dir);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }
-  fs::path dir;
+  const kalvora::testing::TempDir temp;
+  const fs::path& dir = temp.path();
 };
 
 TEST_F(AppTest, AHeadlessScreenshotNeedsNoDisplay) {
   const fs::path png = dir / "bench.png";
   // No display at all: the offscreen renderer does not ask for one.
-  Outcome r = Kalvora("--headless --scene Practice --after 0.5 --screenshot '" + png.string() +
-                      "' --data-dir '" + (dir / "data").string() + "'");
-  ASSERT_EQ(r.code, 0) << r.output;
+  const auto r = Kalvora("--headless --scene Practice --after 0.5 --screenshot '" + png.string() +
+                         "' --data-dir '" + (dir / "data").string() + "'");
+  ASSERT_EQ(r.status, 0) << r.output;
   SDL_Surface* raw = IMG_Load(png.c_str());
   ASSERT_NE(raw, nullptr) << IMG_GetError();
   SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
@@ -73,23 +56,24 @@ TEST_F(AppTest, AHeadlessScreenshotNeedsNoDisplay) {
 }
 
 TEST_F(AppTest, MistakesAreReportedNotCrashedOn) {
-  Outcome bad = Kalvora("--after soon");
-  EXPECT_EQ(bad.code, 2);
+  const auto bad = Kalvora("--after soon");
+  EXPECT_EQ(bad.status, 2);
   EXPECT_NE(bad.output.find("--after"), std::string::npos);
-  Outcome missing = Kalvora("--headless --scene Nowhere --screenshot '" + (dir / "x.png").string() +
-                            "' --data-dir '" + (dir / "data").string() + "'");
-  EXPECT_EQ(missing.code, 1);
+  const auto missing =
+      Kalvora("--headless --scene Nowhere --screenshot '" + (dir / "x.png").string() +
+              "' --data-dir '" + (dir / "data").string() + "'");
+  EXPECT_EQ(missing.status, 1);
   EXPECT_NE(missing.output.find("Nowhere"), std::string::npos);
   EXPECT_FALSE(fs::exists(dir / "x.png"));
-  Outcome help = Kalvora("--help");
-  EXPECT_EQ(help.code, 0);
+  const auto help = Kalvora("--help");
+  EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.output.find("--screenshot"), std::string::npos);
 }
 
 TEST_F(AppTest, HeadlessRunsStopAfterTheirTime) {
-  Outcome r = Kalvora("--headless --scene Practice --after 0.3 --data-dir '" +
-                      (dir / "data").string() + "'");
-  EXPECT_EQ(r.code, 0) << r.output;
+  const auto r = Kalvora("--headless --scene Practice --after 0.3 --data-dir '" +
+                         (dir / "data").string() + "'");
+  EXPECT_EQ(r.status, 0) << r.output;
 }
 
 }  // namespace

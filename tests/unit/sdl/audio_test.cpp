@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -10,6 +9,7 @@
 #include "platform/engine/ui/Media.h"
 #include "platform/headless/TestWorld.h"
 #include "platform/sdl/Audio.h"
+#include "support/Files.h"
 
 using namespace kalvora;
 using namespace kalvora::engine;
@@ -130,9 +130,8 @@ TEST(SdlAudioOutputTest, AOneShotIsHeardOnTheDevice) {
   for (int i = 0; i < SDL_GetNumAudioDrivers(); ++i)
     if (std::string(SDL_GetAudioDriver(i)) == "disk") disk = true;
   if (!disk) GTEST_SKIP() << "SDL has no disk audio driver";
-  const std::string file =
-      (std::filesystem::temp_directory_path() / ("kalvora-audio-" + std::to_string(getpid())))
-          .string();
+  const kalvora::testing::TempDir dir;
+  const std::string file = dir.File("speaker.raw");
   const std::string before = std::getenv("SDL_AUDIODRIVER") ? std::getenv("SDL_AUDIODRIVER") : "";
   setenv("SDL_AUDIODRIVER", "disk", 1);
   setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
@@ -161,7 +160,6 @@ TEST(SdlAudioOutputTest, AOneShotIsHeardOnTheDevice) {
         }
     }
   }
-  std::filesystem::remove(file);
   if (before.empty())
     unsetenv("SDL_AUDIODRIVER");
   else

@@ -2,12 +2,12 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <thread>
 
 #include "platform/headless/TestWorld.h"
 #include "platform/sdl/Microphone.h"
+#include "support/Files.h"
 
 using namespace kalvora;
 
@@ -20,9 +20,9 @@ TEST(MicrophoneTest, CapturedSamplesArriveThroughTheInbox) {
   for (int i = 0; i < SDL_GetNumAudioDrivers(); ++i)
     if (std::string(SDL_GetAudioDriver(i)) == "disk") disk = true;
   if (!disk) GTEST_SKIP() << "SDL has no disk audio driver";
-  const auto dir = std::filesystem::temp_directory_path();
-  const std::string in = (dir / ("kalvora-mic-in-" + std::to_string(getpid()))).string();
-  const std::string out = (dir / ("kalvora-mic-out-" + std::to_string(getpid()))).string();
+  const kalvora::testing::TempDir dir;
+  const std::string in = dir.File("mic-in.raw");
+  const std::string out = dir.File("mic-out.raw");
   std::vector<float> voice(16000);
   for (size_t i = 0; i < voice.size(); ++i) voice[i] = static_cast<float>(i % 200) / 200.f - 0.5f;
   {
@@ -58,8 +58,6 @@ TEST(MicrophoneTest, CapturedSamplesArriveThroughTheInbox) {
     world.Frames(3);  // blocks posted before the stop are dropped
     EXPECT_EQ(got.size(), n);
   }
-  std::filesystem::remove(in);
-  std::filesystem::remove(out);
   if (saved.empty())
     unsetenv("SDL_AUDIODRIVER");
   else

@@ -3,14 +3,14 @@
 #include <thread>
 
 #include "platform/services/DataFolder.h"
-#include "test_support.h"
+#include "support/Files.h"
 
 using kalvora::platform::DataDirArgument;
 using kalvora::platform::DataFolder;
 using kalvora::platform::ResolveDataFolder;
-using kalvora::testing::ReadBytes;
+using kalvora::testing::ReadFile;
 using kalvora::testing::TempDir;
-using kalvora::testing::WriteBytes;
+using kalvora::testing::WriteFile;
 
 namespace {
 
@@ -104,12 +104,12 @@ TEST_F(DataFolderTest, ReadWriteAppendSizeDelete) {
 TEST_F(DataFolderTest, SubfoldersAreMadeOnTheWay) {
   ASSERT_TRUE(folder_.Write("ImageCatch/123.png", "png"));
   ASSERT_TRUE(folder_.Append("logs/deep/x.log", "l"));
-  EXPECT_EQ(ReadBytes(folder_.root() / "ImageCatch" / "123.png"), "png");
+  EXPECT_EQ(ReadFile(folder_.root() / "ImageCatch" / "123.png"), "png");
   EXPECT_EQ(folder_.Size("logs/deep/x.log"), 1u);
 }
 
 TEST_F(DataFolderTest, NamesThatLeaveTheFolderAreRefused) {
-  WriteBytes(dir_ / "outside.txt", "outside");
+  WriteFile(dir_ / "outside.txt", "outside");
   const std::vector<std::string> refused = {
       "",
       "/etc/passwd",
@@ -132,14 +132,14 @@ TEST_F(DataFolderTest, NamesThatLeaveTheFolderAreRefused) {
     EXPECT_FALSE(folder_.Read(name)) << name;
     EXPECT_FALSE(folder_.Size(name)) << name;
   }
-  EXPECT_EQ(ReadBytes(dir_ / "outside.txt"), "outside");
+  EXPECT_EQ(ReadFile(dir_ / "outside.txt"), "outside");
   // Dots inside a name are fine.
   EXPECT_TRUE(folder_.PathOf("..hidden"));
   EXPECT_TRUE(folder_.PathOf("a.b/c..d"));
 }
 
 TEST_F(DataFolderTest, AFolderThatCannotBeMadeFailsCleanly) {
-  WriteBytes(dir_ / "blocker", "file");
+  WriteFile(dir_ / "blocker", "file");
   DataFolder blocked(dir_ / "blocker" / "kalvora");
   std::error_code ec;
   EXPECT_FALSE(blocked.EnsureExists(&ec));

@@ -13,7 +13,8 @@
 
 #include "platform/services/DataFolder.h"
 #include "platform/services/FilePreferenceStore.h"
-#include "test_support.h"
+#include "support/Files.h"
+#include "support/LogCapture.h"
 #include "writer_ops.h"
 
 using kalvora::platform::DataFolder;
@@ -24,18 +25,6 @@ using namespace kalvora::testing;
 using State = FilePreferenceStore::OpenState;
 
 namespace {
-
-StoreContent ContentOf(const FilePreferenceStore& store) {
-  StoreContent content;
-  for (const auto& key : store.Keys()) {
-    if (auto text = store.GetString(key)) {
-      content[key] = *text;
-    } else {
-      content[key] = *store.GetInt(key);
-    }
-  }
-  return content;
-}
 
 // ---------------------------------------------------------------------------
 // What every store does, the memory one and the file one alike.
@@ -207,7 +196,7 @@ TEST_F(FileStoreTest, DeleteAllLeavesNothingOfTheOldValuesOnDisk) {
   store->SetString("String_login", "secret-login-token");
   store->SetString("String_login", "secret-login-token-2");
   store->DeleteAll();
-  const std::string bytes = ReadBytes(file());
+  const std::string bytes = ReadFile(file());
   EXPECT_EQ(bytes.find("secret-login-token"), std::string::npos);
   EXPECT_EQ(bytes.size(), 8u);
   store->SetInt("DeleteAllLocalDataVerstion", 4);
@@ -245,7 +234,7 @@ TEST_F(FileStoreTest, OpensInTheDataFolderAndCreatesIt) {
 }
 
 TEST_F(FileStoreTest, AnUnusableLocationFallsBackToMemory) {
-  WriteBytes(dir_ / "plain-file", "not a folder");
+  WriteFile(dir_ / "plain-file", "not a folder");
   FilePreferenceStore store(dir_ / "plain-file" / "prefs.journal");
   EXPECT_EQ(store.openState(), State::kMemoryOnly);
   EXPECT_FALSE(store.persistent());
@@ -262,7 +251,7 @@ TEST_F(FileStoreTest, AnInterruptedRewriteIsCleanedUp) {
   }
   auto temp = file();
   temp += ".tmp";
-  WriteBytes(temp, "half of a rewrite");
+  WriteFile(temp, "half of a rewrite");
   auto store = Open();
   EXPECT_EQ(store->GetString("kept"), "yes");
   EXPECT_FALSE(std::filesystem::exists(temp));
@@ -356,7 +345,7 @@ Journal MakeJournal(const std::filesystem::path& file, uint32_t changes) {
     j.ends.push_back(store.fileBytes());
     j.states.push_back(model);
   }
-  j.bytes = ReadBytes(file);
+  j.bytes = ReadFile(file);
   return j;
 }
 
@@ -371,7 +360,7 @@ TEST_F(FileStoreTest, AFileCutAnywhereOpensWithEveryWholeChange) {
   const Journal j = MakeJournal(file(), 30);
   ASSERT_GT(j.bytes.size(), 500u);
   for (size_t cut = 8; cut <= j.bytes.size(); ++cut) {
-    WriteBytes(file(), j.bytes.substr(0, cut));
+    WriteFile(file(), j.bytes.substr(0, cut));
     log_.Clear();
     {
       auto store = Open();
@@ -392,7 +381,7 @@ TEST_F(FileStoreTest, AFileCutAnywhereOpensWithEveryWholeChange) {
 
 TEST_F(FileStoreTest, ZerosAfterTheLastRecordAreACutNotDamage) {
   const Journal j = MakeJournal(file(), 10);
-  WriteBytes(file(), j.bytes + std::string(100, '\0'));
+  WriteFile(file(), j.bytes + std::string(100, '\0'));
   auto store = Open();
   EXPECT_EQ(store->openState(), State::kRepaired);
   EXPECT_EQ(ContentOf(*store), j.states.back());
@@ -404,14 +393,14 @@ TEST_F(FileStoreTest, EverySingleByteChangeIsCaught) {
     for (unsigned char flip : {0x01, 0x80}) {
       std::string bytes = j.bytes;
       bytes[at] = static_cast<char>(bytes[at] ^ flip);
-      WriteBytes(file(), bytes);
+      WriteFile(file(), bytes);
       std::filesystem::remove(dir_ / "prefs.journal.damaged");
       auto store = Open();
       // Either the damage is seen and the store starts empty, or a length
       // grew past the end and reads as a cut: never a wrong value.
       if (store->openState() == State::kDamaged) {
         EXPECT_EQ(store->size(), 0u);
-        EXPECT_EQ(ReadBytes(dir_ / "prefs.journal.damaged"), bytes) << at;
+        EXPECT_EQ(ReadFile(dir_ / "prefs.journal.damaged"), bytes) << at;
       } else {
         ASSERT_EQ(store->openState(), State::kRepaired) << at;
         EXPECT_EQ(ContentOf(*store), StateAt(j, store->fileBytes())) << at;
@@ -462,14 +451,14 @@ TEST_F(FileStoreTest, DamagedFilesAreSetAsideAndReadAsEmpty) {
     SCOPED_TRACE(c.what);
     std::filesystem::remove_all(dir_.path());
     std::filesystem::create_directories(dir_.path());
-    WriteBytes(file(), c.bytes);
+    WriteFile(file(), c.bytes);
     log_.Clear();
     {
       auto store = Open();
       EXPECT_EQ(store->openState(), State::kDamaged);
       EXPECT_EQ(store->size(), 0u);
       EXPECT_TRUE(log_.Contains("is damaged"));
-      EXPECT_EQ(ReadBytes(dir_ / "prefs.journal.damaged"), c.bytes);
+      EXPECT_EQ(ReadFile(dir_ / "prefs.journal.damaged"), c.bytes);
       store->SetString("fresh", "start");
     }
     auto again = Open();
@@ -479,16 +468,16 @@ TEST_F(FileStoreTest, DamagedFilesAreSetAsideAndReadAsEmpty) {
 }
 
 TEST_F(FileStoreTest, ASecondDamagedFileDoesNotReplaceTheFirst) {
-  WriteBytes(file(), "first damage");
+  WriteFile(file(), "first damage");
   Open();
-  WriteBytes(file(), "second damage");
+  WriteFile(file(), "second damage");
   Open();
-  EXPECT_EQ(ReadBytes(dir_ / "prefs.journal.damaged"), "first damage");
-  EXPECT_EQ(ReadBytes(dir_ / "prefs.journal.damaged.1"), "second damage");
+  EXPECT_EQ(ReadFile(dir_ / "prefs.journal.damaged"), "first damage");
+  EXPECT_EQ(ReadFile(dir_ / "prefs.journal.damaged.1"), "second damage");
 }
 
 TEST_F(FileStoreTest, AnEmptyFileIsANewStore) {
-  WriteBytes(file(), "");
+  WriteFile(file(), "");
   auto store = Open();
   EXPECT_EQ(store->openState(), State::kCreated);
   store->SetInt("n", 1);

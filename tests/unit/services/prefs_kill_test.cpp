@@ -14,7 +14,8 @@
 #include <thread>
 
 #include "platform/services/FilePreferenceStore.h"
-#include "test_support.h"
+#include "support/Files.h"
+#include "support/LogCapture.h"
 #include "writer_ops.h"
 
 extern char** environ;
@@ -106,18 +107,6 @@ int Reap(pid_t pid, Clock::time_point deadline) {
   }
   return ::testing::AssertionFailure() << "the store (" << content.size()
                                        << " keys) is not what any prefix of the changes leaves";
-}
-
-StoreContent ContentOf(const FilePreferenceStore& store) {
-  StoreContent content;
-  for (const auto& key : store.Keys()) {
-    if (auto text = store.GetString(key)) {
-      content[key] = *text;
-    } else {
-      content[key] = *store.GetInt(key);
-    }
-  }
-  return content;
 }
 
 TEST(PreferenceStoreCrash, AKilledWriterNeverLeavesADamagedStoreOrAHalfValue) {

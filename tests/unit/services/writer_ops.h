@@ -10,6 +10,7 @@
 #include <string>
 #include <variant>
 
+#include "platform/services/FilePreferenceStore.h"
 #include "platform/services/PreferenceStore.h"
 
 namespace kalvora::testing {
@@ -96,6 +97,18 @@ inline void ApplyWriterOp(const WriterOp& op, StoreContent& content) {
       content.clear();
       break;
   }
+}
+
+inline StoreContent ContentOf(const platform::FilePreferenceStore& store) {
+  StoreContent content;
+  for (const auto& key : store.Keys()) {
+    if (auto text = store.GetString(key)) {
+      content[key] = *text;
+    } else {
+      content[key] = *store.GetInt(key);
+    }
+  }
+  return content;
 }
 
 }  // namespace kalvora::testing

@@ -9,7 +9,8 @@
 #include <thread>
 
 #include "protocol/socketio/SocketIOClient.h"
-#include "server_fixture.h"
+#include "support/Certificates.h"
+#include "support/Servers.h"
 
 namespace kalvora::protocol::socketio {
 namespace {

@@ -12,7 +12,7 @@
 #include "platform/headless/TestWorld.h"
 #include "protocol/SharedSettings.h"
 #include "protocol/socketio/SocketIOComponent.h"
-#include "server_fixture.h"
+#include "support/Servers.h"
 
 namespace kalvora::protocol {
 namespace {

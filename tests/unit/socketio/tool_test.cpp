@@ -1,14 +1,14 @@
 // kalvora-tool socket, run as the built program against the npm server.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "protocol/Json.h"
 #include "protocol/SecureEncryptor.h"
-#include "server_fixture.h"
+#include "support/Certificates.h"
+#include "support/Command.h"
+#include "support/Servers.h"
 
 namespace kalvora::protocol {
 namespace {
@@ -28,25 +28,16 @@ struct ToolRun {
   }
 };
 
-// Arguments are ours (addresses, file paths and JSON bodies without single
-// quotes), so single-quoting them is enough.
 ToolRun Tool(const std::vector<std::string>& args) {
-  std::string cmd = std::string("'") + KALVORA_TOOL_PATH + "' socket";
-  for (const auto& a : args) cmd += " '" + a + "'";
+  std::string cmd = testing::ShellQuote(KALVORA_TOOL_PATH) + " socket";
+  for (const auto& a : args) cmd += " " + testing::ShellQuote(a);
   cmd += " 2>/dev/null";
+  const testing::CommandRun command = testing::RunCommand(cmd);
   ToolRun run;
-  FILE* f = popen(cmd.c_str(), "r");
-  if (!f) return run;
-  std::string text;
-  char buf[4096];
-  while (std::size_t n = std::fread(buf, 1, sizeof buf, f)) text.append(buf, n);
-  int status = pclose(f);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  std::size_t start = 0, nl;
-  while ((nl = text.find('\n', start)) != std::string::npos) {
-    auto j = ParseJson(std::string_view(text).substr(start, nl - start));
+  run.status = command.status;
+  for (const std::string& line : testing::SplitLines(command.output)) {
+    auto j = ParseJson(line);
     run.lines.push_back(j ? *j : Json("unparsable line"));
-    start = nl + 1;
   }
   return run;
 }

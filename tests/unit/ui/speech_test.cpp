@@ -10,6 +10,7 @@
 #include "platform/engine/ui/Assets.h"
 #include "platform/engine/ui/Media.h"
 #include "platform/headless/TestWorld.h"
+#include "support/Files.h"
 #include "ui/Presentation.h"
 #include "ui/Speech.h"
 
@@ -43,22 +44,6 @@ void ExpectPlausibleLength(double seconds, const std::string& text) {
   EXPECT_GT(seconds, words * 0.15) << text;
   EXPECT_LT(seconds, words * 0.9 + 1.0) << text;
 }
-
-class TempFolder {
- public:
-  TempFolder() {
-    std::string tmpl = (fs::temp_directory_path() / "kalvora-speech-XXXXXX").string();
-    path_ = mkdtemp(tmpl.data()) ? tmpl : std::string();
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    if (!path_.empty()) fs::remove_all(path_, ec);
-  }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
 
 TEST(SpeechText, ControlCharactersAndLongTextsAreMadeSafe) {
   EXPECT_EQ(SpeakableText("Welcome\nAsha\t!", 100), "Welcome Asha !");
@@ -98,10 +83,9 @@ TEST(SpeechSynthesis, AnUnknownVoiceFails) {
 }
 
 TEST(SpeechQueueWav, EachTextIsWrittenAsRealSpeechInOrder) {
-  TempFolder folder;
-  ASSERT_FALSE(folder.path().empty());
+  const kalvora::testing::TempDir folder;
   TestWorld world;
-  SpeechQueue* queue = Presentation::CreateSpeechQueue(world.engine(), folder.path());
+  SpeechQueue* queue = Presentation::CreateSpeechQueue(world.engine(), folder.path().string());
   ASSERT_EQ(Speech(), queue);
   const std::vector<std::string> texts = {"Welcome to the table, Asha",
                                           "Ravi wins the pot with a pure sequence"};

@@ -9,8 +9,8 @@
 
 #include "platform/engine/Component.h"
 #include "platform/services/Http.h"
-#include "servers.h"
-#include "socketio/server_fixture.h"
+#include "support/Certificates.h"
+#include "support/Servers.h"
 
 using namespace kalvora;
 using namespace kalvora::platform;

@@ -2,11 +2,8 @@
 // parts (fade, the carrier's end) on the manual clock.
 #include <SDL.h>
 #include <SDL_image.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include <gtest/gtest.h>
 
@@ -17,13 +14,14 @@
 #include "platform/services/DataFolder.h"
 #include "platform/services/Http.h"
 #include "platform/services/PreferenceStore.h"
-#include "servers.h"
+#include "support/Servers.h"
 
 using namespace kalvora;
 using kalvora::engine::RawImage;
 using kalvora::engine::TestWorld;
 using kalvora::engine::Texture;
 using kalvora::testing::HttpFixture;
+using kalvora::testing::ReadFile;
 using kalvora::testing::RunUntil;
 using kalvora::testing::TempDir;
 
@@ -64,12 +62,7 @@ class ImageDownloaderTest : public ::testing::Test {
   std::filesystem::path CacheFile(const std::string& url) const {
     return data.path() / "ImageCatch" / ImageDownloader::CacheFileName(url);
   }
-  std::string LogText() const {
-    std::ifstream in(GameManager::logFilePath, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  std::string LogText() const { return ReadFile(GameManager::logFilePath); }
 
   platform::MemoryPreferenceStore store;
   TempDir data;
@@ -93,15 +86,11 @@ TEST(PictureCodecTest, PngRoundTripsJpegDecodesOthersAreRefused) {
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 16, 8, 32, SDL_PIXELFORMAT_RGBA32);
   ASSERT_NE(s, nullptr);
   SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 200, 100, 50, 255));
-  char path[] = "/tmp/kalvora-jpeg-XXXXXX";
-  int fd = mkstemp(path);
-  ASSERT_GE(fd, 0);
-  close(fd);
-  ASSERT_EQ(IMG_SaveJPG(s, path, 90), 0) << IMG_GetError();
+  const TempDir dir;
+  const std::string path = dir.File("picture.jpg");
+  ASSERT_EQ(IMG_SaveJPG(s, path.c_str(), 90), 0) << IMG_GetError();
   SDL_FreeSurface(s);
-  std::ifstream in(path, std::ios::binary);
-  std::string jpeg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::remove(path);
+  const std::string jpeg = ReadFile(path);
   int w = 0, h = 0;
   EXPECT_TRUE(PictureSize(jpeg, w, h));
   EXPECT_EQ(std::make_pair(w, h), std::make_pair(16, 8));
@@ -148,9 +137,7 @@ TEST_F(ImageDownloaderTest, TwoRequestsAtOnceMakeOneDownloadAndASecondVisitNone)
   ASSERT_TRUE(server.Settle());
   EXPECT_EQ(server.CountOf("/files/pic.png"), 1);
   // The file is the bytes as they came, under the hash of the address.
-  std::ifstream in(CacheFile(url), std::ios::binary);
-  std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(kept, png);
+  EXPECT_EQ(ReadFile(CacheFile(url)), png);
   EXPECT_TRUE(ImageDownloader::underProcessDownloader.empty());
 
   // A later visit, even spelled differently, is read from the cache at once.

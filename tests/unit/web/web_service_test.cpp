@@ -4,8 +4,6 @@
 #include <time.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include <gtest/gtest.h>
 
@@ -21,8 +19,8 @@
 #include "protocol/Base64.h"
 #include "protocol/Response.h"
 #include "protocol/SharedSettings.h"
-#include "scene/support/FakeSocket.h"
-#include "servers.h"
+#include "support/FakeSocket.h"
+#include "support/Servers.h"
 
 using namespace kalvora;
 using kalvora::engine::Coroutine;
@@ -30,8 +28,10 @@ using kalvora::engine::TestWorld;
 using kalvora::testing::Devserver;
 using kalvora::testing::FakeSocket;
 using kalvora::testing::HttpFixture;
+using kalvora::testing::ReadFile;
 using kalvora::testing::RunUntil;
 using kalvora::testing::TempDir;
+using kalvora::testing::WriteFile;
 using protocol::Json;
 
 namespace {
@@ -47,13 +47,6 @@ std::string PercentDecode(const std::string& s) {
     }
   }
   return out;
-}
-
-std::string ReadAll(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 struct Caller : engine::Component {};
@@ -119,7 +112,7 @@ class WebServiceTest : public ::testing::Test {
     }(std::move(call), &done));
     ASSERT_TRUE(RunUntil(world, [&] { return done; }));
   }
-  std::string LogText() const { return ReadAll(GameManager::logFilePath); }
+  std::string LogText() const { return ReadFile(GameManager::logFilePath); }
   // The JSON text inside the form body of a request the fixture saw.
   static std::string DataOf(const Json& request, bool cipher) {
     const std::string body = request["body"];
@@ -467,7 +460,7 @@ TEST_F(DevserverTest, ALogUploadAfter200EntriesLeavesOnlyTheRestartLine) {
   for (auto& f : std::filesystem::directory_iterator(server->dataDir() / "logs"))
     logs.push_back(f.path());
   ASSERT_EQ(logs.size(), 1u);
-  EXPECT_EQ(ReadAll(logs[0]), uploaded);
+  EXPECT_EQ(ReadFile(logs[0]), uploaded);
   EXPECT_NE(logs[0].filename().string().find("_Gita_"), std::string::npos) << logs[0];
 
   // A failed upload keeps the log and shows the transport's error.
@@ -555,7 +548,7 @@ TEST_F(WebServiceTest, AvatarsComeFromTheAssetsAndOtherKindsFromTheirAddress) {
   auto avatar = std::make_shared<engine::Texture>();
   avatar->Resize(2, 5);
   avatar->rgba.assign(avatar->rgba.size(), 255);
-  std::ofstream(assets.path() / "Gender" / "0" / "4.png", std::ios::binary) << EncodePng(*avatar);
+  WriteFile(assets.path() / "Gender" / "0" / "4.png", EncodePng(*avatar));
   auto roots = engine::Assets::Roots();
   engine::Assets::SetRoots({assets.path().string()});
   engine::Assets::ClearCache();

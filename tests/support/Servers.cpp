@@ -1,20 +1,11 @@
-#include "servers.h"
+#include "support/Servers.h"
 
 #include <curl/curl.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <stdlib.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <fstream>
-
-#include <gtest/gtest.h>
+#include <thread>
 
 #include "platform/services/Http.h"
-#include "socketio/server_fixture.h"
+#include "support/Certificates.h"
 
 namespace kalvora::testing {
 
@@ -22,32 +13,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string FindNode() {
-  const char* path = std::getenv("PATH");
-  std::string dirs = path ? path : "/usr/local/bin:/usr/bin:/bin";
-  for (std::size_t start = 0; start <= dirs.size();) {
-    std::size_t colon = dirs.find(':', start);
-    std::string dir = dirs.substr(start, colon == std::string::npos ? colon : colon - start);
-    if (!dir.empty() && access((dir + "/node").c_str(), X_OK) == 0) return dir + "/node";
-    if (colon == std::string::npos) break;
-    start = colon + 1;
-  }
-  return {};
-}
-
-int PortFrom(NodeProcess& p, const char* key) {
-  int port = 0;
-  p.WaitForLine(
-      [&](const nlohmann::json& j) {
-        if (j.is_object() && j.contains(key) && j[key].is_number_integer()) {
-          port = j[key].get<int>();
-          return true;
-        }
-        return false;
-      },
-      std::chrono::seconds(20));
-  return port;
-}
+const std::string kServersDir = std::string(KALVORA_SOURCE_DIR) + "/tests/servers";
+constexpr std::chrono::seconds kStartLimit{20};
 
 std::size_t Collect(char* data, std::size_t size, std::size_t count, void* out) {
   static_cast<std::string*>(out)->append(data, size * count);
@@ -56,112 +23,11 @@ std::size_t Collect(char* data, std::size_t size, std::size_t count, void* out) 
 
 }  // namespace
 
-// ------------------------------------------------------------ processes ---
-
-NodeProcess::NodeProcess(std::vector<std::string> args, std::vector<std::string> env) {
-  const std::string node = FindNode();
-  if (node.empty()) {
-    error_ = "node is not on the PATH";
-    return;
-  }
-  args.insert(args.begin(), node);
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  int fds[2];
-  if (pipe2(fds, O_CLOEXEC) != 0) {
-    error_ = "pipe failed";
-    return;
-  }
-  const pid_t parent = getpid();
-  const pid_t pid = fork();
-  if (pid < 0) {
-    error_ = "fork failed";
-    close(fds[0]);
-    close(fds[1]);
-    return;
-  }
-  if (pid == 0) {
-    // The server must not outlive a test that crashes.
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (getppid() != parent) _exit(127);
-    for (auto& e : env) putenv(e.data());
-    dup2(fds[1], STDOUT_FILENO);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  close(fds[1]);
-  pid_ = pid;
-  reader_ = std::thread([this, fd = fds[0]] { ReadLines(fd); });
-}
-
-NodeProcess::~NodeProcess() {
-  if (pid_ > 0) {
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
-  }
-  if (reader_.joinable()) reader_.join();
-}
-
-void NodeProcess::ReadLines(int fd) {
-  std::string pending;
-  char buf[65536];
-  for (;;) {
-    ssize_t n = read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    pending.append(buf, static_cast<std::size_t>(n));
-    for (std::size_t nl; (nl = pending.find('\n')) != std::string::npos;) {
-      auto j = nlohmann::json::parse(pending.substr(0, nl), nullptr, false);
-      pending.erase(0, nl + 1);
-      if (j.is_discarded()) continue;
-      {
-        std::lock_guard lock(mutex_);
-        lines_.push_back(std::move(j));
-      }
-      cv_.notify_all();
-    }
-  }
-  close(fd);
-}
-
-bool NodeProcess::WaitForLine(const std::function<bool(const nlohmann::json&)>& pred,
-                              std::chrono::milliseconds timeout) {
-  std::unique_lock lock(mutex_);
-  std::size_t checked = 0;
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  for (;;) {
-    for (; checked < lines_.size(); ++checked)
-      if (pred(lines_[checked])) return true;
-    if (cv_.wait_until(lock, deadline) == std::cv_status::timeout) {
-      for (; checked < lines_.size(); ++checked)
-        if (pred(lines_[checked])) return true;
-      return false;
-    }
-  }
-}
-
-std::vector<nlohmann::json> NodeProcess::lines() const {
-  std::lock_guard lock(mutex_);
-  return lines_;
-}
-
-TempDir::TempDir() {
-  std::string pattern = ::testing::TempDir() + "kalvora-web-XXXXXX";
-  if (mkdtemp(pattern.data())) path_ = pattern;
-}
-
-TempDir::~TempDir() {
-  std::error_code ec;
-  if (!path_.empty()) fs::remove_all(path_, ec);
-}
-
-// -------------------------------------------------------------- fixture ---
+// -------------------------------------------------------- HTTP fixture ---
 
 HttpFixture::HttpFixture(const std::string& tls) : tls_(tls) {
-  std::vector<std::string> args = {
-      std::string(KALVORA_SOURCE_DIR) + "/tests/servers/http-fixture.js", "--port", "0", "--root",
-      root_.path().string()};
+  std::vector<std::string> args = {kServersDir + "/http-fixture.js", "--port", "0", "--root",
+                                   root_.path().string()};
   if (!tls.empty()) {
     const auto& certs = TestCertificates();
     if (!certs.error.empty()) {
@@ -183,7 +49,7 @@ HttpFixture::HttpFixture(const std::string& tls) : tls_(tls) {
     error_ = process_->error();
     return;
   }
-  port_ = PortFrom(*process_, "port");
+  port_ = process_->WaitForPort("port", kStartLimit);
   if (port_ <= 0) error_ = "the HTTP fixture did not report its port";
 }
 
@@ -192,7 +58,7 @@ std::string HttpFixture::url(const std::string& path) const {
 }
 
 void HttpFixture::AddFile(const std::string& name, const std::string& bytes) const {
-  std::ofstream(root_.path() / name, std::ios::binary | std::ios::trunc) << bytes;
+  WriteFile(root_.path() / name, bytes);
 }
 
 bool HttpFixture::Script(const std::string& path, int status, const std::string& body) const {
@@ -232,6 +98,106 @@ bool HttpFixture::WaitForRequests(std::size_t n, std::chrono::milliseconds timeo
       [&](const nlohmann::json& j) { return j.contains("request") && ++seen >= n; }, timeout);
 }
 
+// --------------------------------------------------- socket.io fixture ---
+
+FixtureServer::FixtureServer(FixtureOptions options) : options_(std::move(options)) {
+  Spawn(0);
+}
+
+std::string FixtureServer::url() const {
+  return url(options_.tls != FixtureOptions::Tls::None ? "localhost" : "127.0.0.1");
+}
+
+std::string FixtureServer::url(const std::string& host) const {
+  const bool tls = options_.tls != FixtureOptions::Tls::None;
+  return std::string(tls ? "wss://" : "ws://") + host + ":" + std::to_string(port_);
+}
+
+bool FixtureServer::Spawn(int port) {
+  if (!fs::exists(kServersDir + "/node_modules/socket.io")) {
+    error_ = kServersDir + "/node_modules is missing: run scripts/deps (npm ci in tests/servers)";
+    return false;
+  }
+  std::vector<std::string> args = {kServersDir + "/socketio-fixture.js",
+                                   "--port",
+                                   std::to_string(port),
+                                   "--ping-interval",
+                                   std::to_string(options_.pingInterval),
+                                   "--ping-timeout",
+                                   std::to_string(options_.pingTimeout),
+                                   "--max-payload",
+                                   std::to_string(options_.maxPayload)};
+  if (options_.tls != FixtureOptions::Tls::None) {
+    const auto& certs = TestCertificates();
+    if (!certs.error.empty()) {
+      error_ = certs.error;
+      return false;
+    }
+    switch (options_.tls) {
+      case FixtureOptions::Tls::Trusted:
+        args.insert(args.end(), {"--cert", certs.serverCert, "--key", certs.serverKey});
+        break;
+      case FixtureOptions::Tls::Stranger:
+        args.insert(args.end(), {"--cert", certs.strangerCert, "--key", certs.strangerKey});
+        break;
+      case FixtureOptions::Tls::WrongName:
+        args.insert(args.end(), {"--cert", certs.wrongNameCert, "--key", certs.wrongNameKey});
+        break;
+      case FixtureOptions::Tls::None:
+        break;
+    }
+  }
+  if (options_.trace) args.push_back("--trace");
+  if (!options_.refuse.empty()) args.insert(args.end(), {"--refuse", options_.refuse});
+  process_.reset();  // the previous process, killed and its pipe read to the end
+  process_ = std::make_unique<NodeProcess>(std::move(args));
+  if (!process_->running()) {
+    error_ = process_->error();
+    return false;
+  }
+  const int found = process_->WaitForPort("port", std::chrono::seconds(15));
+  if (found <= 0) {
+    error_ = "the fixture server did not report its port";
+    return false;
+  }
+  port_ = found;
+  return true;
+}
+
+void FixtureServer::Kill() {
+  if (process_) process_->Kill();
+}
+
+bool FixtureServer::Restart() {
+  Kill();
+  const int port = port_;
+  // The port was just freed; a short retry covers a slow release.
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    port_ = 0;
+    if (Spawn(port)) return true;
+    Kill();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+void FixtureServer::Pause() {
+  if (process_) process_->Pause();
+}
+
+void FixtureServer::Resume() {
+  if (process_) process_->Resume();
+}
+
+bool FixtureServer::WaitForLine(const std::function<bool(const nlohmann::json&)>& pred,
+                                std::chrono::milliseconds timeout) {
+  return process_ && process_->WaitForLine(pred, timeout);
+}
+
+std::vector<nlohmann::json> FixtureServer::lines() const {
+  return process_ ? process_->lines() : std::vector<nlohmann::json>{};
+}
+
 // ------------------------------------------------------------ devserver ---
 
 Devserver::Devserver(bool plain) {
@@ -250,11 +216,11 @@ Devserver::Devserver(bool plain) {
     error_ = process_->error();
     return;
   }
-  port_ = PortFrom(*process_, "listening");
+  port_ = process_->WaitForPort("listening", kStartLimit);
   if (port_ <= 0) error_ = "the devserver did not start (is devserver/node_modules there?)";
 }
 
-// ----------------------------------------------------------------- loop ---
+// ---------------------------------------------------------------- waits ---
 
 bool RunUntil(engine::TestWorld& world, const std::function<bool()>& done,
               std::chrono::milliseconds limit) {
@@ -264,6 +230,15 @@ bool RunUntil(engine::TestWorld& world, const std::function<bool()>& done,
     if (std::chrono::steady_clock::now() > deadline) return false;
     http.WaitForActivity(0.01);
     world.Frames(1);
+  }
+  return true;
+}
+
+bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   return true;
 }

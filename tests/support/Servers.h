@@ -1,64 +1,24 @@
-// The real servers the web client's tests talk to, each a child process on a
-// free port: the HTTP fixture of tests/servers (files, scripted answers,
-// faults, one printed line per request) and the devserver (the real API and
-// the social-graph pictures). Plus the loop that runs a test world until a
-// web call has ended, waiting for the network between frames.
+// The real servers the tests talk to, each a child process on a free port:
+// the HTTP fixture of tests/servers (files, scripted answers, faults, one
+// printed line per request), the npm socket.io server of tests/servers
+// (stopped, continued, killed and restarted on the same port), and the
+// devserver (the real API and game). Plus the waits a test needs around them.
 #pragma once
 
-#include <sys/types.h>
-
 #include <chrono>
-#include <condition_variable>
 #include <filesystem>
 #include <functional>
-#include <mutex>
+#include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/headless/TestWorld.h"
+#include "support/Files.h"
+#include "support/NodeProcess.h"
 
 namespace kalvora::testing {
-
-// A node script printing JSON lines on stdout.
-class NodeProcess {
- public:
-  NodeProcess(std::vector<std::string> args, std::vector<std::string> env = {});
-  ~NodeProcess();
-  NodeProcess(const NodeProcess&) = delete;
-  NodeProcess& operator=(const NodeProcess&) = delete;
-
-  bool running() const { return pid_ > 0; }
-  const std::string& error() const { return error_; }
-  // Waits until a line satisfying pred has been printed (since the start).
-  bool WaitForLine(const std::function<bool(const nlohmann::json&)>& pred,
-                   std::chrono::milliseconds timeout);
-  std::vector<nlohmann::json> lines() const;
-
- private:
-  void ReadLines(int fd);
-  pid_t pid_ = -1;
-  std::string error_;
-  std::thread reader_;
-  mutable std::mutex mutex_;
-  std::condition_variable cv_;
-  std::vector<nlohmann::json> lines_;
-};
-
-// A fresh folder, removed with its content.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 class HttpFixture {
  public:
@@ -95,11 +55,61 @@ class HttpFixture {
   std::string error_;
 };
 
+struct FixtureOptions {
+  int pingInterval = 25000;  // ms
+  int pingTimeout = 20000;   // ms
+  long maxPayload = 1000000;
+  // wss with one of the certificates of TestCertificates().
+  enum class Tls { None, Trusted, Stranger, WrongName } tls = Tls::None;
+  bool trace = false;  // the server prints every message packet it receives
+  std::string refuse;  // answer every CONNECT with a CONNECT_ERROR of this message
+};
+
+// The socket.io server. Its lines ({"port": N}, {"connection": SID} ...) are
+// collected so a test can wait for what the server saw.
+class FixtureServer {
+ public:
+  explicit FixtureServer(FixtureOptions options = {});
+  FixtureServer(const FixtureServer&) = delete;
+  FixtureServer& operator=(const FixtureServer&) = delete;
+
+  // False (with the reason in error()) when the server did not come up.
+  bool ok() const { return port_ > 0; }
+  const std::string& error() const { return error_; }
+  int port() const { return port_; }
+  // ws://127.0.0.1:PORT, or wss://localhost:PORT with TLS.
+  std::string url() const;
+  std::string url(const std::string& host) const;
+
+  void Kill();     // SIGKILL, reaped
+  bool Restart();  // on the same port; waits until it listens
+  void Pause();    // SIGSTOP
+  void Resume();   // SIGCONT
+
+  // Waits until a line satisfying pred has been printed (since the last start).
+  bool WaitForLine(const std::function<bool(const nlohmann::json&)>& pred,
+                   std::chrono::milliseconds timeout);
+  std::vector<nlohmann::json> lines() const;
+
+ private:
+  bool Spawn(int port);
+
+  FixtureOptions options_;
+  std::unique_ptr<NodeProcess> process_;
+  int port_ = 0;
+  std::string error_;
+};
+
+// The devserver with its data in a fresh folder, bots off, quiet. It settles
+// hands through kalvora-tool: a test program that starts it depends on the
+// kalvora-tool target.
 class Devserver {
  public:
+  // plain: the cipher off (bodies in clear on the wire).
   explicit Devserver(bool plain);
   bool ok() const { return port_ > 0; }
   const std::string& error() const { return error_; }
+  int port() const { return port_; }
   // http://127.0.0.1:PORT
   std::string origin() const { return "http://127.0.0.1:" + std::to_string(port_); }
   std::string apiBase() const { return origin() + "/api/"; }
@@ -116,6 +126,10 @@ class Devserver {
 // until done() or the real-time limit; true when done.
 bool RunUntil(engine::TestWorld& world, const std::function<bool()>& done,
               std::chrono::milliseconds limit = std::chrono::seconds(15));
+
+// Waits for a condition that another thread makes true, checking it every
+// few milliseconds, up to timeout.
+bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout);
 
 // A blocking request for test set-up (curl's easy interface); the body, or
 // "" after an error.
