@@ -409,6 +409,23 @@ void Engine::DontDestroyOnLoad(GameObject* go) {
   mark(go);
 }
 
+const std::vector<GameObject*>& Engine::DrawOrder() {
+  // Rebuilt on every call: a handful of roots, and no hierarchy change can
+  // leave it stale. Insertion keeps equal keys in creation order and
+  // allocates nothing once the list has grown to the number of roots.
+  drawOrder_.clear();
+  auto before = [](const GameObject* a, const GameObject* b) {
+    if (a->persistent_ != b->persistent_) return b->persistent_;
+    return a->sortingOrder < b->sortingOrder;
+  };
+  for (const auto& r : roots_) {
+    auto at = drawOrder_.end();
+    while (at != drawOrder_.begin() && before(r.get(), *(at - 1))) --at;
+    drawOrder_.insert(at, r.get());
+  }
+  return drawOrder_;
+}
+
 GameObject* Engine::Find(std::string_view path) const {
   auto slash = path.find('/');
   std::string_view head = path.substr(0, slash);

@@ -109,7 +109,15 @@ class Engine {
   void DestroyImmediate(GameObject* go);
   // Keeps an object (a root) across scene changes.
   void DontDestroyOnLoad(GameObject* go);
+  // Roots in creation order: the order of Update().
   const std::vector<std::unique_ptr<GameObject>>& roots() const { return roots_; }
+  // Roots in drawing order, back to front: the roots of the scenes first,
+  // then the persistent ones, so that what the program keeps across scenes
+  // (toasts, loading covers, dialogs, the touch effect) shows over any
+  // scene's full-screen background. Within each of the two layers, roots
+  // draw in ascending sortingOrder, ties in creation order. Pointer input
+  // hits the same order front to back. Valid until the next call.
+  const std::vector<GameObject*>& DrawOrder();
   // "Root/Child/...": by path from a root object.
   GameObject* Find(std::string_view path) const;
   template <class T>
@@ -201,6 +209,7 @@ class Engine {
   std::vector<std::unique_ptr<Component>> componentGraveyard_;
   std::vector<GameObject*> pendingDestroy_;
   std::vector<Component*> order_;  // components in scene order
+  std::vector<GameObject*> drawOrder_;
   std::vector<Component*> toStart_;
   bool orderDirty_ = true;
   bool inFrame_ = false;

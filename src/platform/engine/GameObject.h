@@ -40,6 +40,9 @@ class GameObject {
 
   std::string name;
   RectTransform rect;
+  // On a root: its place among the roots of its layer (see
+  // Engine::DrawOrder); a higher order draws later, over the lower ones.
+  int sortingOrder = 0;
 
   Engine& engine() const { return *engine_; }
   Ref<GameObject> ref() { return {this, life_}; }
@@ -66,6 +69,8 @@ class GameObject {
   GameObject* FindDeep(std::string_view name) const;
   std::string Path() const;
   int sceneId() const { return sceneId_; }
+  // Kept across scene changes (Engine::DontDestroyOnLoad).
+  bool persistent() const { return persistent_; }
 
   // ---- Components ----
   template <class T, class... Args>

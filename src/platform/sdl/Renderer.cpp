@@ -137,7 +137,7 @@ int DropdownOptionAt(const engine::Dropdown& dd, Vec2 p) {
 
 engine::Dropdown* OpenDropdown(engine::Engine& engine) {
   engine::Dropdown* out = nullptr;
-  for (const auto& r : engine.roots()) FindOpen(*r, out);
+  for (const GameObject* r : engine.DrawOrder()) FindOpen(*r, out);
   return out;
 }
 
@@ -832,7 +832,7 @@ bool Renderer::Draw(engine::Engine& engine, bool force) {
   clips_.clear();
   openLists_.clear();
   Walk w{view_};
-  for (const auto& root : engine.roots())
+  for (const GameObject* root : engine.DrawOrder())
     Visit(w, *root, Xform{}, {kCanvasWidth, kCanvasHeight}, {0, 0}, 1, -1);
   for (const auto* dd : openLists_) EmitDropdownList(w, *dd, 1);
 

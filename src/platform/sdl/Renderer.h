@@ -2,8 +2,8 @@
 // the software renderer of an offscreen surface (screenshots, benchmarks).
 //
 // The 1920 x 1080 reference canvas (y up) is letterboxed into the output.
-// Elements are drawn depth first in scene order, each with the canvas-group
-// alpha above it:
+// Roots are drawn in the engine's DrawOrder (the scene, then what persists
+// over every scene), each depth first, with the canvas-group alpha above it:
 //   Image      sprite or plain colour; Simple (optionally aspect-kept),
 //              Sliced (corners of half the sprite's shorter side kept whole),
 //              Filled (horizontal, vertical, radial 90/180/360); scale and

@@ -89,7 +89,8 @@ void Walk(const GameObject* go, Vec2 p, const GameObject*& hit) {
 
 GameObject* InputSystem::HitTest(Vec2 p) const {
   const GameObject* hit = nullptr;
-  for (const auto& r : engine_.roots()) Walk(r.get(), p, hit);
+  // The order things are drawn in: what shows on top gets the pointer.
+  for (const GameObject* r : engine_.DrawOrder()) Walk(r, p, hit);
   return const_cast<GameObject*>(hit);
 }
 

@@ -1,7 +1,8 @@
 // Pointer, keys and text. A backend (the SDL window, or a test) queues raw
 // events; at the frame's input step they are routed:
 //  - pointer down, up and click go to the top-most active element under the
-//    pointer that draws or reacts (later siblings and children are on top),
+//    pointer that draws or reacts (roots in the engine's DrawOrder; later
+//    siblings and children are on top),
 //    skipping subtrees a canvas group blocks, then to the nearest pointer
 //    handler at or above it; a handler that is not interactable swallows the
 //    event;

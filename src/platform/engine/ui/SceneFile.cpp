@@ -140,6 +140,8 @@ GameObject* BuildElement(Engine& engine, const json& e, GameObject* parent,
     activity.emplace_back(go, active);
   }
   if (auto it = e.find("rect"); it != e.end()) ReadRect(*it, go->rect);
+  if (auto it = e.find("sortingOrder"); it != e.end() && it->is_number_integer())
+    go->sortingOrder = it->get<int>();
   if (auto it = e.find("components"); it != e.end() && it->is_array()) {
     for (const auto& c : *it) {
       std::string type = c.is_object() ? c.value("type", std::string()) : std::string();
