@@ -1,7 +1,9 @@
 #include "platform/engine/ui/SceneFile.h"
 
+#include <deque>
 #include <map>
 #include <mutex>
+#include <string_view>
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/ui/Assets.h"
@@ -85,91 +87,62 @@ struct Pending {
   std::string type;
 };
 
-// Builds one element and its subtree (components configured, not bound).
-// The element starts inactive; the caller activates the top when all is bound.
-GameObject* BuildElement(Engine& engine, const json& e, GameObject* parent,
-                         std::vector<Pending>& pending,
-                         std::vector<std::pair<GameObject*, bool>>& activity, std::string& error,
-                         int depth);
+// An instance's override as written: for messages, and to learn whether an
+// element took it.
+struct OverrideOrigin {
+  std::string instance;  // the instance element's name
+  std::string path;      // the path as written
+  std::string prefab;    // the template the path is inside
+  bool used = false;
+};
 
-bool BuildChildren(Engine& engine, const json& list, GameObject* parent,
-                   std::vector<Pending>& pending,
-                   std::vector<std::pair<GameObject*, bool>>& activity, std::string& error,
-                   int depth) {
-  if (!list.is_array()) return true;
-  for (const auto& c : list)
-    if (!BuildElement(engine, c, parent, pending, activity, error, depth + 1)) return false;
-  return true;
-}
+// An override on its way down a template's tree: `path` is what is left of
+// it below the element being built (empty: that element itself).
+struct Override {
+  std::vector<std::string> path;
+  const json* body;
+  OverrideOrigin* origin;
+};
 
-GameObject* BuildElement(Engine& engine, const json& e, GameObject* parent,
-                         std::vector<Pending>& pending,
-                         std::vector<std::pair<GameObject*, bool>>& activity, std::string& error,
-                         int depth) {
-  if (depth > 64) {
-    error = "elements nested too deep";
-    return nullptr;
-  }
-  if (!e.is_object()) {
-    error = "an element is not an object";
-    return nullptr;
-  }
-  std::string name = e.value("name", std::string("Element"));
-  GameObject* go = nullptr;
-  if (auto it = e.find("prefab"); it != e.end() && it->is_string()) {
-    PrefabRef p = LoadPrefab(it->get<std::string>());
-    if (!p) {
-      error = "element \"" + name + "\": no template \"" + it->get<std::string>() + "\"";
-      return nullptr;
-    }
-    std::string perr;
-    go = Instantiate(engine, p, parent, &perr);
-    if (!go) {
-      error = perr;
-      return nullptr;
-    }
-    if (e.contains("name")) go->name = name;
-    bool active = go->activeSelf();
-    go->SetActive(false);
-    activity.emplace_back(go, e.value("active", active));
-  } else {
-    go = engine.CreateObject(name, parent);
-    go->SetActive(false);
-    bool active = true;
-    if (auto it = e.find("active"); it != e.end() && it->is_boolean()) active = it->get<bool>();
-    activity.emplace_back(go, active);
-  }
-  if (auto it = e.find("rect"); it != e.end()) ReadRect(*it, go->rect);
-  if (auto it = e.find("sortingOrder"); it != e.end() && it->is_number_integer())
-    go->sortingOrder = it->get<int>();
-  if (auto it = e.find("components"); it != e.end() && it->is_array()) {
-    for (const auto& c : *it) {
-      std::string type = c.is_object() ? c.value("type", std::string()) : std::string();
-      Component* comp = ComponentRegistry::Create(type, *go);
-      if (!comp) {
-        error = "element \"" + go->Path() + "\": unknown component type \"" + type + "\"";
-        return nullptr;
-      }
-      comp->Configure(c);
-      auto refs = c.find("refs");
-      pending.push_back({comp, refs != c.end() ? &*refs : nullptr, type});
-    }
-  }
-  // By reference: pending bindings keep pointers into the document.
-  if (auto it = e.find("children"); it != e.end())
-    if (!BuildChildren(engine, *it, go, pending, activity, error, depth)) return nullptr;
-  return go;
-}
+// The component overrides of one element. An instance element's reach the
+// components of its template's top and then its own added ones, counted
+// across both ("Image[1]" may be the template's second Image or an added one).
+struct ComponentChanges {
+  struct Change {
+    std::string key, type;
+    size_t index = 0;
+    const json* props = nullptr;
+    const OverrideOrigin* origin = nullptr;
+    bool done = false;
+  };
+  std::vector<Change> list;
+  std::map<std::string, size_t> seen;  // components of each type so far
+
+  // The changes of these overrides go before those already listed, which
+  // come from further out and so win.
+  void Prepend(const std::vector<const Override*>& overrides);
+};
+
+struct BuildContext {
+  explicit BuildContext(Engine& e) : engine(e) {}
+  Engine& engine;
+  // Every element built, parents first, with whether it is to be switched on.
+  std::vector<std::pair<GameObject*, bool>> activity;
+  // Component properties with overrides merged in (bindings point into them).
+  std::deque<json> merged;
+  std::deque<OverrideOrigin> origins;
+  std::vector<std::string> templates;  // the templates being built, innermost last
+  std::string error;
+};
 
 const json& EmptyObject() {
   static const json kEmpty = json::object();
   return kEmpty;
 }
 
-// Binds every controller, then switches the elements on (Awake, OnEnable).
-bool BindAndActivate(const std::string& what, std::vector<Pending>& pending,
-                     std::vector<std::pair<GameObject*, bool>>& activity,
-                     const std::vector<GameObject*>& roots, std::string& error) {
+// Binds every controller of one scope (a scene, or one template instance).
+bool BindAll(const std::string& what, std::vector<Pending>& pending,
+             const std::vector<GameObject*>& roots, std::string& error) {
   for (auto& p : pending) {
     ReferenceBinder b(what, p.type, p.refs && p.refs->is_object() ? *p.refs : EmptyObject(), roots,
                       p.component->gameObject());
@@ -179,10 +152,331 @@ bool BindAndActivate(const std::string& what, std::vector<Pending>& pending,
       return false;
     }
   }
+  return true;
+}
+
+// Switches the elements on (Awake, OnEnable) once everything is bound.
+void Activate(const std::vector<std::pair<GameObject*, bool>>& activity) {
   // Children first, so switching a parent on wakes the whole subtree at once.
   for (auto it = activity.rbegin(); it != activity.rend(); ++it)
     if (it->second) it->first->SetActive(true);
+}
+
+const json kNone;
+
+std::string Quote(const std::string& s) {
+  return "\"" + s + "\"";
+}
+
+std::string InstanceError(const OverrideOrigin& o, const std::string& what) {
+  return "instance " + Quote(o.instance) + ": " + what;
+}
+
+bool SplitPath(const std::string& path, std::vector<std::string>& out) {
+  out.clear();
+  if (path == ".") return true;
+  std::string_view rest = path;
+  if (rest.rfind("./", 0) == 0) rest.remove_prefix(2);
+  if (rest.empty()) return false;
+  while (true) {
+    auto slash = rest.find('/');
+    std::string_view head = rest.substr(0, slash);
+    if (head.empty()) return false;
+    out.emplace_back(head);
+    if (slash == std::string_view::npos) return true;
+    rest.remove_prefix(slash + 1);
+  }
+}
+
+// "Text" is the element's first Text, "Text[1]" its second.
+bool SplitComponentKey(const std::string& key, std::string& type, size_t& index) {
+  index = 0;
+  auto open = key.find('[');
+  type = key.substr(0, open);
+  if (type.empty()) return false;
+  if (open == std::string::npos) return true;
+  if (key.size() < open + 3 || key.back() != ']') return false;
+  for (size_t i = open + 1; i + 1 < key.size(); ++i) {
+    if (key[i] < '0' || key[i] > '9' || index > 1000) return false;
+    index = index * 10 + static_cast<size_t>(key[i] - '0');
+  }
   return true;
+}
+
+// Checks an override's body once, where the instance names it.
+bool CheckOverride(const json& body, const OverrideOrigin& o, std::string& error) {
+  auto fail = [&](const std::string& why) {
+    error = InstanceError(o, "override " + Quote(o.path) + ": " + why);
+    return false;
+  };
+  if (!body.is_object()) return fail("not an object");
+  for (const auto& [key, value] : body.items()) {
+    const bool known = key == "name" || key == "active" || key == "rect" || key == "components" ||
+                       key == "children" || key == "sortingOrder";
+    if (!known) return fail("unknown key " + Quote(key));
+    const bool fits = key == "name"           ? value.is_string()
+                      : key == "active"       ? value.is_boolean()
+                      : key == "children"     ? value.is_array()
+                      : key == "sortingOrder" ? value.is_number_integer()
+                                              : value.is_object();
+    if (!fits) return fail(Quote(key) + " has the wrong type");
+  }
+  if (auto c = body.find("components"); c != body.end()) {
+    for (const auto& [key, props] : c->items()) {
+      std::string type;
+      size_t index;
+      if (!SplitComponentKey(key, type, index)) return fail("bad component " + Quote(key));
+      if (!props.is_object()) return fail("component " + Quote(key) + " is not an object");
+      if (props.contains("type")) return fail("component " + Quote(key) + " changes its type");
+    }
+  }
+  return true;
+}
+
+// Turns an instance element's "overrides" into overrides for its template.
+bool ReadOverrides(BuildContext& ctx, const json& overrides, const std::string& instance,
+                   const std::string& prefab, std::vector<Override>& out) {
+  if (!overrides.is_object()) {
+    ctx.error = "instance " + Quote(instance) + ": \"overrides\" is not an object";
+    return false;
+  }
+  for (const auto& [path, body] : overrides.items()) {
+    OverrideOrigin& o = ctx.origins.emplace_back(OverrideOrigin{instance, path, prefab});
+    Override ov{{}, &body, &o};
+    if (!SplitPath(path, ov.path)) {
+      ctx.error = InstanceError(o, "bad override path " + Quote(path));
+      return false;
+    }
+    if (!CheckOverride(body, o, ctx.error)) return false;
+    out.push_back(std::move(ov));
+  }
+  return true;
+}
+
+// Every override an instance named found its element.
+bool AllOverridesUsed(BuildContext& ctx, size_t from) {
+  for (size_t i = from; i < ctx.origins.size(); ++i) {
+    const OverrideOrigin& o = ctx.origins[i];
+    if (!o.used) {
+      ctx.error =
+          InstanceError(o, "no element " + Quote(o.path) + " in template " + Quote(o.prefab));
+      return false;
+    }
+  }
+  return true;
+}
+
+// An override's properties over a component's: each key replaces the
+// component's, except "refs", which replaces reference by reference.
+void MergeProperties(json& component, const json& props) {
+  for (const auto& [key, value] : props.items()) {
+    auto refs = component.find("refs");
+    if (key == "refs" && value.is_object() && refs != component.end() && refs->is_object())
+      refs->update(value);
+    else
+      component[key] = value;
+  }
+}
+
+void ComponentChanges::Prepend(const std::vector<const Override*>& overrides) {
+  std::vector<Change> mine;
+  for (const Override* o : overrides)
+    if (auto c = o->body->find("components"); c != o->body->end())
+      for (const auto& [key, props] : c->items()) {
+        Change ch{key, {}, 0, &props, o->origin};
+        SplitComponentKey(key, ch.type, ch.index);
+        mine.push_back(std::move(ch));
+      }
+  list.insert(list.begin(), mine.begin(), mine.end());
+}
+
+GameObject* BuildElement(BuildContext& ctx, std::vector<Pending>& pending, const json& e,
+                         GameObject* parent, std::vector<Override> overrides,
+                         ComponentChanges* topChanges, int depth);
+
+// Builds a copy of a template and binds its controllers within the copy.
+// Nothing is switched on: the caller does that once everything is bound.
+// `changes` are the instance element's changes of the top's components.
+GameObject* BuildInstance(BuildContext& ctx, const PrefabRef& prefab, GameObject* parent,
+                          std::vector<Override> overrides, ComponentChanges* changes, int depth) {
+  for (const auto& t : ctx.templates)
+    if (t == prefab.path) {
+      ctx.error = "template " + Quote(prefab.path) + " contains itself";
+      return nullptr;
+    }
+  ctx.templates.push_back(prefab.path);
+  std::vector<Pending> pending;
+  GameObject* go =
+      BuildElement(ctx, pending, *prefab.data, parent, std::move(overrides), changes, depth);
+  ctx.templates.pop_back();
+  if (!go) return nullptr;
+  return BindAll(prefab.path, pending, {go}, ctx.error) ? go : nullptr;
+}
+
+// The name an element will have, as override paths know it: a template
+// instance that does not rename itself has its template's name.
+std::string ElementName(const json& e) {
+  if (!e.is_object()) return {};
+  if (auto it = e.find("name"); it != e.end() && it->is_string()) return it->get<std::string>();
+  if (auto it = e.find("prefab"); it != e.end() && it->is_string())
+    if (PrefabRef p = LoadPrefab(it->get<std::string>()); p && p.data->is_object())
+      return p.data->value("name", std::string("Element"));
+  return "Element";
+}
+
+// Adds the element's components, with the changes' properties merged in.
+bool AddComponents(BuildContext& ctx, std::vector<Pending>& pending, GameObject* go,
+                   const json& list, ComponentChanges& changes) {
+  if (!list.is_array()) return true;
+  for (const auto& c : list) {
+    std::string type = c.is_object() ? c.value("type", std::string()) : std::string();
+    const size_t index = changes.seen[type]++;
+    const json* props = &c;
+    for (auto& ch : changes.list) {
+      if (ch.type != type || ch.index != index) continue;
+      if (props == &c) props = &ctx.merged.emplace_back(c);
+      MergeProperties(ctx.merged.back(), *ch.props);
+      ch.done = true;
+    }
+    Component* comp = ComponentRegistry::Create(type, *go);
+    if (!comp) {
+      ctx.error = "element " + Quote(go->Path()) + ": unknown component type " + Quote(type);
+      return false;
+    }
+    comp->Configure(*props);
+    auto refs = props->find("refs");
+    pending.push_back({comp, refs != props->end() ? &*refs : nullptr, type});
+  }
+  return true;
+}
+
+bool AllChangesDone(BuildContext& ctx, const ComponentChanges& changes) {
+  for (const auto& ch : changes.list)
+    if (!ch.done) {
+      const OverrideOrigin& o = *ch.origin;
+      ctx.error = InstanceError(o, "no component " + Quote(ch.key) + " at " + Quote(o.path) +
+                                       " in template " + Quote(o.prefab));
+      return false;
+    }
+  return true;
+}
+
+// Builds the element's children and those its overrides add, handing each
+// the overrides below it (the first child of a name takes them, as a path
+// finds the first).
+bool BuildChildren(BuildContext& ctx, std::vector<Pending>& pending, GameObject* go, const json& e,
+                   const std::vector<const Override*>& here, const std::vector<Override>& below,
+                   int depth) {
+  std::vector<bool> taken(below.size());
+  auto build = [&](const json& child) {
+    std::vector<Override> mine;
+    const std::string name = ElementName(child);
+    for (size_t i = 0; i < below.size(); ++i)
+      if (!taken[i] && below[i].path.front() == name) {
+        taken[i] = true;
+        Override o = below[i];
+        o.path.erase(o.path.begin());
+        mine.push_back(std::move(o));
+      }
+    return BuildElement(ctx, pending, child, go, std::move(mine), nullptr, depth + 1) != nullptr;
+  };
+  // By reference: pending bindings keep pointers into the documents.
+  if (auto it = e.find("children"); it != e.end() && it->is_array())
+    for (const auto& c : *it)
+      if (!build(c)) return false;
+  for (const Override* o : here)
+    if (auto it = o->body->find("children"); it != o->body->end())
+      for (const auto& c : *it)
+        if (!build(c)) return false;
+  return true;
+}
+
+// Builds one element and its subtree (components configured, not bound).
+// The element starts inactive; the caller activates the top when all is bound.
+// `overrides` are those of the enclosing instances that reach this element
+// or below; `topChanges`, for a template's top, the instance element's
+// changes of its components.
+GameObject* BuildElement(BuildContext& ctx, std::vector<Pending>& pending, const json& e,
+                         GameObject* parent, std::vector<Override> overrides,
+                         ComponentChanges* topChanges, int depth) {
+  if (depth > 64) {
+    ctx.error = "elements nested too deep";
+    return nullptr;
+  }
+  if (!e.is_object()) {
+    ctx.error = "an element is not an object";
+    return nullptr;
+  }
+  std::string name = e.value("name", std::string("Element"));
+  auto prefabKey = e.find("prefab");
+  const bool instance = prefabKey != e.end() && prefabKey->is_string();
+  auto own = e.find("overrides");
+  if (own != e.end() && !instance) {
+    ctx.error = "element " + Quote(name) + ": \"overrides\" without a \"prefab\"";
+    return nullptr;
+  }
+  // An instance's own overrides first, then those from further out, so that
+  // the outer ones win.
+  const size_t firstOwn = ctx.origins.size();
+  std::vector<Override> all;
+  if (own != e.end() &&
+      !ReadOverrides(ctx, *own, ElementName(e), prefabKey->get<std::string>(), all))
+    return nullptr;
+  for (auto& o : overrides) all.push_back(std::move(o));
+  std::vector<Override> below;
+  std::vector<const Override*> here;  // the overrides of this element itself
+  for (auto& o : all) {
+    if (!o.path.empty()) {
+      below.push_back(o);
+      continue;
+    }
+    o.origin->used = true;
+    here.push_back(&o);
+  }
+  ComponentChanges mine;
+  ComponentChanges& changes = topChanges ? *topChanges : mine;
+  changes.Prepend(here);
+
+  GameObject* go = nullptr;
+  const size_t self = ctx.activity.size();
+  bool active = true;
+  if (instance) {
+    const std::string prefab = prefabKey->get<std::string>();
+    PrefabRef p = LoadPrefab(prefab);
+    if (!p) {
+      ctx.error = "element " + Quote(name) + ": no template " + Quote(prefab);
+      return nullptr;
+    }
+    go = BuildInstance(ctx, p, parent, std::move(below), &changes, depth + 1);
+    if (!go) return nullptr;
+    active = ctx.activity[self].second;
+    if (e.contains("name")) go->name = name;
+  } else {
+    go = ctx.engine.CreateObject(name, parent);
+    go->SetActive(false);
+    ctx.activity.emplace_back(go, true);
+  }
+  if (auto it = e.find("active"); it != e.end() && it->is_boolean()) active = it->get<bool>();
+  if (auto it = e.find("rect"); it != e.end()) ReadRect(*it, go->rect);
+  if (auto it = e.find("sortingOrder"); it != e.end() && it->is_number_integer())
+    go->sortingOrder = it->get<int>();
+  for (const Override* o : here) {
+    const json& body = *o->body;
+    if (auto it = body.find("name"); it != body.end()) go->name = it->get<std::string>();
+    if (auto it = body.find("active"); it != body.end()) active = it->get<bool>();
+    if (auto it = body.find("rect"); it != body.end()) ReadRect(*it, go->rect);
+    if (auto it = body.find("sortingOrder"); it != body.end()) go->sortingOrder = it->get<int>();
+  }
+  ctx.activity[self].second = active;
+  // An instance's own components and children, and those its overrides add
+  // to its top, belong to the scope around it (and bind there).
+  auto list = e.find("components");
+  if (!AddComponents(ctx, pending, go, list != e.end() ? *list : kNone, changes)) return nullptr;
+  if (!topChanges && !AllChangesDone(ctx, changes)) return nullptr;
+  if (!BuildChildren(ctx, pending, go, e, here, instance ? std::vector<Override>{} : below, depth))
+    return nullptr;
+  if (instance && !AllOverridesUsed(ctx, firstOwn)) return nullptr;
+  return go;
 }
 
 }  // namespace
@@ -298,28 +592,29 @@ bool SceneFile::Build(Engine& engine, const std::string& name, const json& doc,
     error = "scene \"" + name + "\": no \"elements\" list";
     return false;
   }
+  BuildContext ctx(engine);
   std::vector<Pending> pending;
-  std::vector<std::pair<GameObject*, bool>> activity;
   std::vector<GameObject*> roots;
-  std::string why;
   bool ok = true;
   for (const auto& e : *elements) {
-    GameObject* go = BuildElement(engine, e, nullptr, pending, activity, why, 0);
+    GameObject* go = BuildElement(ctx, pending, e, nullptr, {}, nullptr, 0);
     if (!go) {
       ok = false;
       break;
     }
     roots.push_back(go);
   }
-  if (!ok) error = "scene \"" + name + "\": " + why;
-  if (ok) ok = BindAndActivate(name, pending, activity, roots, error);
+  if (!ok) error = "scene \"" + name + "\": " + ctx.error;
+  if (ok) ok = BindAll(name, pending, roots, error);
   if (!ok) {
     // Nothing half-built stays behind; none of it has woken up yet.
     for (auto* r : roots) engine.DestroyImmediate(r);
-    for (auto& a : activity)
+    for (auto& a : ctx.activity)
       if (!a.first->destroyed() && !a.first->parent()) engine.DestroyImmediate(a.first);
+    return false;
   }
-  return ok;
+  Activate(ctx.activity);
+  return true;
 }
 
 bool SceneFile::Load(Engine& engine, const std::string& name, std::string& error) {
@@ -365,25 +660,33 @@ PrefabRef LoadPrefab(const std::string& path) {
 
 GameObject* Instantiate(Engine& engine, const PrefabRef& prefab, GameObject* parent,
                         std::string* error) {
-  std::string err;
+  return Instantiate(engine, prefab, parent, json::object(), error);
+}
+
+GameObject* Instantiate(Engine& engine, const PrefabRef& prefab, GameObject* parent,
+                        const json& overrides, std::string* error) {
+  BuildContext ctx(engine);
+  GameObject* go = nullptr;
   if (!prefab) {
-    err = "no template \"" + prefab.path + "\"";
+    ctx.error = "no template \"" + prefab.path + "\"";
   } else {
-    std::vector<Pending> pending;
-    std::vector<std::pair<GameObject*, bool>> activity;
-    GameObject* go = BuildElement(engine, *prefab.data, parent, pending, activity, err, 0);
-    if (go) {
-      std::vector<GameObject*> roots{go};
-      // The copy wakes only if its new parent is active, as any child does.
-      if (BindAndActivate(prefab.path, pending, activity, roots, err)) return go;
-      engine.DestroyImmediate(go);
-    } else {
-      for (auto& a : activity)
-        if (!a.first->destroyed() && a.first->parent() == parent) engine.DestroyImmediate(a.first);
+    std::vector<Override> list;
+    const std::string name = prefab.data->value("name", std::string("Element"));
+    if (ReadOverrides(ctx, overrides, name, prefab.path, list))
+      go = BuildInstance(ctx, prefab, parent, std::move(list), nullptr, 0);
+    if (go && !AllOverridesUsed(ctx, 0)) go = nullptr;
+    if (!go) {
+      // The top is the first element built; it takes the rest with it.
+      if (!ctx.activity.empty()) engine.DestroyImmediate(ctx.activity.front().first);
     }
   }
-  platform::Log("Scene", err);
-  if (error) *error = err;
+  if (go) {
+    // The copy wakes only if its new parent is active, as any child does.
+    Activate(ctx.activity);
+    return go;
+  }
+  platform::Log("Scene", ctx.error);
+  if (error) *error = ctx.error;
   return nullptr;
 }
 

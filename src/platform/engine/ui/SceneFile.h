@@ -134,6 +134,10 @@ PrefabRef LoadPrefab(const std::string& path);
 // Its controllers are bound within the copy. nullptr (and a logged line) on failure.
 GameObject* Instantiate(Engine& engine, const PrefabRef& prefab, GameObject* parent,
                         std::string* error = nullptr);
+// The same with overrides of its inner elements, as a scene's instance
+// element writes them ({"Plate/Name": {"components": {"Text": {"text": "Ann"}}}}).
+GameObject* Instantiate(Engine& engine, const PrefabRef& prefab, GameObject* parent,
+                        const nlohmann::json& overrides, std::string* error = nullptr);
 // A copy of an existing element and its subtree: the components that can be
 // copied are (the drawing and control components; not controllers).
 GameObject* Instantiate(Engine& engine, const GameObject& original, GameObject* parent);
