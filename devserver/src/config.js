@@ -133,7 +133,14 @@ function loadSettings(opts, env = process.env) {
     /* keep the default */
   }
   if (!apiPath.endsWith('/')) apiPath += '/';
-  return { file, passphrase, iv, apiKey, apiPath };
+  // The client ids the local identity provider accepts: the client's own.
+  const social = doc.SocialLogin && typeof doc.SocialLogin === 'object' ? doc.SocialLogin : {};
+  const socialClients = {};
+  for (const [key, name] of [['facebook', 'Facebook'], ['google', 'Google'], ['apple', 'Apple']]) {
+    const id = social[name] && social[name].ClientId;
+    if (typeof id === 'string' && id) socialClients[key] = id;
+  }
+  return { file, passphrase, iv, apiKey, apiPath, socialClients };
 }
 
 function findTool(opts, env = process.env) {

@@ -17,6 +17,7 @@ const { Registry } = require('./lobby');
 const { Family } = require('./family');
 const { Bots } = require('./bots');
 const { WebApi } = require('./webapi');
+const { IdentityProvider } = require('./identity');
 const { GameSocket } = require('./socket');
 const { makeLog } = require('./log');
 
@@ -63,6 +64,7 @@ async function start(argv = process.argv.slice(2), env = process.env) {
   ctx.registry = new Registry(ctx);
   ctx.family = new Family(ctx);
   ctx.bots = new Bots(ctx);
+  ctx.identity = new IdentityProvider(ctx);
   refundOpenRounds(ctx);
 
   const web = new WebApi(ctx);

@@ -2,7 +2,8 @@
 // The web-service API: form posts with one field `Data` (the request JSON,
 // enciphered unless --plain) and the `ApiKey` header; every answer is the
 // standard response { StatusCode, Message, Content } in the same envelope.
-// Also serves uploaded pictures and the social-graph picture stand-in.
+// Also serves uploaded pictures and the social-graph picture stand-in, and
+// hands the identity provider's addresses to it (identity.js).
 
 const crypto = require('node:crypto');
 const fs = require('node:fs');
@@ -59,6 +60,7 @@ class WebApi {
     if (p.startsWith('/pictures/') && (req.method === 'GET' || req.method === 'HEAD')) {
       return this.servePicture(res, decodeURIComponent(p.slice('/pictures/'.length)));
     }
+    if (this.ctx.identity && this.ctx.identity.handle(req, res, url)) return undefined;
     const m = /^\/([A-Za-z0-9_.-]{1,80})\/picture$/.exec(p);
     if (m && (req.method === 'GET' || req.method === 'HEAD')) {
       return this.png(res, avatarPng(m[1], sizeFor(url.searchParams.get('type'))));
