@@ -58,6 +58,8 @@ GeneralFunction* StartApplication(engine::Engine& engine, const StartOptions& op
   if (!options.loginUserId.empty()) {
     GameManager::UserId = options.loginUserId;
     GameManager::isLogin = true;
+    // Such accounts are guests (bots, load runs): the web login finds them by id.
+    GameManager::LoginType = 1;
   }
   // The socket connects when the lobby asks for it, not on its own.
   auto* socket = root->AddComponent<protocol::SocketIOComponent>();

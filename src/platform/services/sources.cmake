@@ -1,5 +1,6 @@
 list(APPEND KALVORA_PLATFORM_SOURCES
   services/DataFolder.cpp
+  services/Desktop.cpp
   services/FilePreferenceStore.cpp
   services/Files.cpp
   services/Http.cpp

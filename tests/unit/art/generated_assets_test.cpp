@@ -57,12 +57,13 @@ std::vector<ImageSpec> ExpectedImages() {
   for (const char* icon : {"GoldCoin", "SilverCoin", "Diamond", "Spin"}) {
     out.push_back({std::string("Icons/") + icon + ".png", 96, 96});
   }
-  for (const char* colour : {"Green", "Red", "Blue", "Grey"}) {
+  for (const char* colour : {"Green", "Red", "Blue", "Grey", "Facebook", "White", "Black"}) {
     out.push_back({std::string("UI/Button_") + colour + ".png", 320, 110});
   }
   out.push_back({"UI/Panel.png", 800, 560});
   out.push_back({"UI/Popup.png", 1000, 700});
   out.push_back({"UI/Toast.png", 720, 110});
+  out.push_back({"UI/Field.png", 600, 90});
   out.push_back({"UI/SeatFrame.png", 220, 220});
   out.push_back({"UI/TurnRing.png", 256, 256});
   out.push_back({"UI/Dealer.png", 96, 96});

@@ -33,9 +33,9 @@ def entries():
                            ("Diamond", "diamond"), ("Spin", "spin")):
         out.append(Entry(f"Icons/{name}.png", "icon", "chips", function, ()))
 
-    for colour in ("Green", "Red", "Blue", "Grey"):
+    for colour in ("Green", "Red", "Blue", "Grey", "Facebook", "White", "Black"):
         out.append(Entry(f"UI/Button_{colour}.png", "ui", "ui", "button", (colour,)))
-    for name, function in (("Panel", "panel"), ("Popup", "popup"), ("Toast", "toast"),
+    for name, function in (("Panel", "panel"), ("Popup", "popup"), ("Toast", "toast"), ("Field", "field"),
                            ("SeatFrame", "seat_frame"), ("TurnRing", "turn_ring"),
                            ("Dealer", "dealer_button"), ("Crown", "crown")):
         out.append(Entry(f"UI/{name}.png", "ui", "ui", function, ()))

@@ -18,7 +18,25 @@ BUTTONS = {
     "Red": ("#ff8a72", "#dc4436", "#a3261d", "#701610"),
     "Blue": ("#7cc0ff", "#2f84dc", "#1c5aa6", "#113c73"),
     "Grey": ("#d5dbe2", "#9aa3ad", "#6d7680", "#4b525a"),
+    # The sign-in buttons, in the colours people know the providers by.
+    "Facebook": ("#74a9ff", "#1877f2", "#0f5bc4", "#0a3f8a"),
+    "White": ("#ffffff", "#f4f5f6", "#d9dcdf", "#9aa0a6"),
+    "Black": ("#5c5c5c", "#262626", "#111111", "#000000"),
 }
+FIELD_SIZE = (600, 90)
+
+
+def field():
+    """A text field: a dark inset with a light rim."""
+    w, h = FIELD_SIZE
+    r = 18
+    defs = svg.linear("inset", [(0, "#0c1a26"), (1, "#1d3346")])
+    out = (
+        f'<rect x="3" y="3" width="{w - 6}" height="{h - 6}" rx="{r}" fill="url(#inset)" '
+        f'stroke="#c9a24a" stroke-width="3"/>'
+        f'<rect x="10" y="8" width="{w - 20}" height="6" rx="3" fill="#000000" fill-opacity="0.35"/>'
+    )
+    return svg.document(w, h, out, defs)
 
 
 def button(colour):
