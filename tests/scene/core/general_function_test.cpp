@@ -333,11 +333,13 @@ TEST_F(GeneralFunctionTest, BackKeyInAvatarGoesBackAndNeverQuits) {
   PressBack();
   EXPECT_EQ(gf->lastToast, "Press again to go back ");
   ASSERT_NE(AvatarScene::intance, nullptr);
-  EXPECT_EQ(AvatarScene::intance->closeCount, 0);
   world.Advance(0.5);
+  EXPECT_EQ(Scene(), "Avatar");
   PressBack();
   EXPECT_FALSE(gf->quitRequested);
-  EXPECT_EQ(AvatarScene::intance->closeCount, 1);
+  // The editor closes: opened from the lobby, it goes back there.
+  world.Advance(1);
+  EXPECT_EQ(Scene(), "HomeScene");
 }
 
 TEST_F(GeneralFunctionTest, ReturnAfter25SecondsFastForwardsAfter31LogsInAgain) {

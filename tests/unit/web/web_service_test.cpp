@@ -607,14 +607,23 @@ TEST_F(DevserverTest, TheGuestButtonSignsUpAndOpensTheLobby) {
   GameManager::UserId = "-1";
   ASSERT_TRUE(world.LoadScene("Login"));
   world.Frames(1);
-  auto* guest = world.Find("Canvas/Guest");
+  auto* guest = world.Find("Canvas/NormalLogin/Guest");
   ASSERT_NE(guest, nullptr);
   engine::InputSystem::Of(world.engine()).Click(guest);
+  // The guest names itself in the profile editor, then signs up.
+  ASSERT_TRUE(
+      RunUntil(world, [&] { return world.engine().scenes().activeSceneName() == "Avatar"; }));
+  world.Advance(1);  // the editor opens behind the loading cover for half a second
+  auto* name = world.Find("Canvas/Form/Name");
+  ASSERT_NE(name, nullptr);
+  name->GetComponent<engine::InputField>()->SetText("Meera");
+  engine::InputSystem::Of(world.engine()).Click(world.Find("Canvas/Form/Ok"));
   ASSERT_TRUE(
       RunUntil(world, [&] { return world.engine().scenes().activeSceneName() == "HomeScene"; }));
   EXPECT_TRUE(GameManager::isLogin);
   EXPECT_NE(GameManager::UserId.get(), "-1");
-  EXPECT_EQ(GameManager::PlayerName.get().rfind("PC User", 0), 0u);
+  EXPECT_EQ(GameManager::PlayerName.get(), "Meera");
+  EXPECT_EQ(GameManager::FirstName.get(), "Guest");
   EXPECT_TRUE(GameManager::isGuestLogin());
 }
 
