@@ -2,6 +2,11 @@
 list(APPEND KALVORA_GAME_SOURCES
   table/GameScene.cpp
   table/CardObject.cpp
+  table/ChipViewManager.cpp
+  table/MyPlayerController.cpp
+  table/PlayerController.cpp
+  table/PlayerStatus.cpp
+  table/SeatState.cpp
   table/practice/Demo.cpp
   table/practice/GamePlayManger.cpp
   table/practice/Player.cpp

@@ -40,6 +40,14 @@ def entries():
                            ("Dealer", "dealer_button"), ("Crown", "crown")):
         out.append(Entry(f"UI/{name}.png", "ui", "ui", function, ()))
 
+    for name in ("Blind", "Chaal", "Seen", "Pack", "Show", "SShow", "Win", "Accept", "Decline"):
+        out.append(Entry(f"Badges/{name}.png", "ui", "table", "badge", (name,)))
+    for name in ("Blind", "Chaal", "Seen", "Pack", "Show", "SShow"):
+        out.append(Entry(f"Badges/{name}_Icon.png", "ui", "table", "icon", (name,)))
+    for name, function in (("ChatBubble", "chat_bubble"), ("GiftBadge", "gift_badge"),
+                           ("EmptySeat", "empty_seat")):
+        out.append(Entry(f"UI/{name}.png", "ui", "table", function, ()))
+
     # The game names avatars "Gender/<g>/<i>": g is the player's gender code
     # (1 male, 0 female) and i counts from 0. The drawing code numbers its
     # looks 1 (male) and 2 (female), 1..5.
