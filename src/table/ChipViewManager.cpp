@@ -67,6 +67,10 @@ void ChipViewManager::Configure(const nlohmann::json& p) {
 void ChipViewManager::Awake() {
   intance = this;
   flying_.reserve(16);
+  stacks_.clear();
+  if (potChipsGroup)
+    for (const auto& child : potChipsGroup->children())
+      if (child->name.rfind("Stack", 0) == 0) stacks_.push_back(child.get());
   UpdadeChipGroup();
 }
 
@@ -81,11 +85,10 @@ size_t ChipViewManager::flyingChips() const {
   return n;
 }
 
-void ChipViewManager::ShowPile(engine::GameObject* pile, std::int64_t amount) const {
-  if (!pile) return;
+void ChipViewManager::ShowPile(std::int64_t amount) {
   const PotPile groups = PileGroups(amount);
-  for (size_t i = 0; i < pile->childCount(); ++i) {
-    engine::GameObject* stack = pile->child(i);
+  for (size_t i = 0; i < stacks_.size(); ++i) {
+    engine::GameObject* stack = stacks_[i];
     if (i >= groups.count) {
       stack->SetActive(false);
       continue;
@@ -110,7 +113,7 @@ void ChipViewManager::UpdadeChipGroup() {
   const std::int64_t pot = GameManager::RoomPotAmount;
   if (potChipsGroup) {
     potChipsGroup->SetActive(pot > 0);
-    ShowPile(potChipsGroup, pot);
+    ShowPile(pot);
   }
   if (potText) potText->SetText(ExtentionMethods::ToShortAmount(pot));
 }

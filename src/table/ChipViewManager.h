@@ -11,7 +11,7 @@
 // of the scene, switched on and off: redrawing the pile creates nothing.
 //
 // References: "potChipsGroup" (the pile: children "Stack0".."Stack2", each
-// with chip images), "potText", "chipPrefab" (the thrown chip: an element
+// with chip images, and the plate with the amount), "potText", "chipPrefab" (the thrown chip: an element
 // with at least two images, the second the chip face, and one text label),
 // "dealerAnchor" (where the dealer stands). Properties: "chipImages"
 // (sprite paths, one per chip colour). The manager's own position is the pot.
@@ -88,9 +88,10 @@ class ChipViewManager : public engine::Component {
   engine::GameObject* MakeChip(engine::GameObject* parent, std::int64_t amount);
   void Land(engine::GameObject* chip, EndAction onEnd, bool updatePile);
   engine::Coroutine MovePotTo(engine::Ref<PlayerController> winner);
-  void ShowPile(engine::GameObject* pile, std::int64_t amount) const;
+  void ShowPile(std::int64_t amount);
 
   std::vector<engine::Ref<engine::GameObject>> flying_;
+  std::vector<engine::GameObject*> stacks_;  // the pile's stacks, largest place first
 };
 
 }  // namespace kalvora
