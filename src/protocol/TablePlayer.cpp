@@ -37,7 +37,8 @@ std::optional<TablePlayer> ReadTablePlayer(const Json& value, std::string* error
     return std::nullopt;
   }
   const Json* id = Field(value, "UserId");
-  if (id == nullptr || !(id->is_string() || id->is_number_integer()) || Text(value, "UserId").empty()) {
+  if (id == nullptr || !(id->is_string() || id->is_number_integer()) ||
+      Text(value, "UserId").empty()) {
     Fail(error, "a table player record has no \"UserId\"");
     return std::nullopt;
   }

@@ -11,10 +11,10 @@
 // of the scene, switched on and off: redrawing the pile creates nothing.
 //
 // References: "potChipsGroup" (the pile: children "Stack0".."Stack2", each
-// with chip images, and the plate with the amount), "potText", "chipPrefab" (the thrown chip: an element
-// with at least two images, the second the chip face, and one text label),
-// "dealerAnchor" (where the dealer stands). Properties: "chipImages"
-// (sprite paths, one per chip colour). The manager's own position is the pot.
+// with chip images, and the plate with the amount), "potText", "chipPrefab" (the thrown chip: an
+// element with at least two images, the second the chip face, and one text label), "dealerAnchor"
+// (where the dealer stands). Properties: "chipImages" (sprite paths, one per chip colour). The
+// manager's own position is the pot.
 #pragma once
 
 #include <array>

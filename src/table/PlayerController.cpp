@@ -197,8 +197,8 @@ void PlayerController::UpdatePanelUI() {
   if (!inviteBtn) return;
   bool invite = !active;
   if (invite && GameManager::isFamilyRoom())
-    invite = protocol::MyStr(GameManager::FamilyCreatorDetail, "CreaterId") ==
-             GameManager::UserId.get();
+    invite =
+        protocol::MyStr(GameManager::FamilyCreatorDetail, "CreaterId") == GameManager::UserId.get();
   inviteBtn->gameObject()->SetActive(invite);
 }
 
@@ -227,8 +227,9 @@ void PlayerController::SetCard(std::span<const protocol::WireCard> cards) {
     cards2d[i]->UpdateGUI();
   }
   const rules::Card* joker = GameManager::RoomJoker ? &*GameManager::RoomJoker : nullptr;
-  game = GameManager::GetResult(std::span<rules::Card*>(hand_.data(), std::min(hand_.size(), cards2d.size())),
-                                GameManager::RoomVariationType, joker);
+  game = GameManager::GetResult(
+      std::span<rules::Card*>(hand_.data(), std::min(hand_.size(), cards2d.size())),
+      GameManager::RoomVariationType, joker);
 }
 
 void PlayerController::setOpenCloseCards(bool open) {
@@ -277,8 +278,8 @@ void PlayerController::OnPlayerTurnEnd() {
 
 void PlayerController::ThrowChipAnimation() {
   if (ChipViewManager::intance && profileImage)
-    ChipViewManager::intance->addToPotAmount(profileImage->gameObject(), playerLastAmount, {},
-                                             0.8f, 0);
+    ChipViewManager::intance->addToPotAmount(profileImage->gameObject(), playerLastAmount, {}, 0.8f,
+                                             0);
 }
 
 void PlayerController::setPlayerColor(std::int32_t index) {

@@ -101,7 +101,8 @@ void PlayerController::ApplyOtherSeatStatus(std::int64_t status, std::int64_t la
   ChipsChanged(chipsBefore);
   GameManager::RoomPotAmount += booked.potDelta;
   GameManager::RoomTips += booked.tipsDelta;
-  if (status >= Waiting && status <= Loss && nameLbl) nameLbl->SetText(std::string(StatusLabel(status)));
+  if (status >= Waiting && status <= Loss && nameLbl)
+    nameLbl->SetText(std::string(StatusLabel(status)));
 
   switch (status) {
     case Waiting:
@@ -162,8 +163,9 @@ void PlayerController::ApplyOtherSeatStatus(std::int64_t status, std::int64_t la
       break;
     case SideShowAccept:
     case SideShowReject:
-      ShowStatus(Sprite(status == SideShowAccept ? &GameScene::Accept_Img : &GameScene::Decline_Img),
-                 kNone, false, true, false);
+      ShowStatus(
+          Sprite(status == SideShowAccept ? &GameScene::Accept_Img : &GameScene::Decline_Img),
+          kNone, false, true, false);
       ShowStake(playerLastAmount);
       setPlayerColor(0);
       break;

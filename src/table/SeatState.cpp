@@ -7,9 +7,21 @@ namespace kalvora {
 namespace {
 
 constexpr std::array<std::string_view, 15> kLabels = {
-    "Starting...", "Boot",           "Packed",         "Chaal",           "Card Seen",
-    "Blind",       "Show",           "Sideshow",       "Sideshow Accept", "Sideshow Reject",
-    "TimeOut",     "Sideshow Timeout", "Sideshow Won", "Winner",          "Loss",
+    "Starting...",
+    "Boot",
+    "Packed",
+    "Chaal",
+    "Card Seen",
+    "Blind",
+    "Show",
+    "Sideshow",
+    "Sideshow Accept",
+    "Sideshow Reject",
+    "TimeOut",
+    "Sideshow Timeout",
+    "Sideshow Won",
+    "Winner",
+    "Loss",
 };
 
 // The new stake moves from the seat to the pot.

@@ -32,8 +32,8 @@ namespace detail {
 // The playing seats sorted by server seat number, and where p's user is
 // among them (count when absent).
 template <class Seat>
-std::size_t PlayingRing(std::span<Seat* const> seats, const Seat* p, std::array<Seat*, kMaxSeats>& ring,
-                        std::size_t& at) {
+std::size_t PlayingRing(std::span<Seat* const> seats, const Seat* p,
+                        std::array<Seat*, kMaxSeats>& ring, std::size_t& at) {
   std::size_t n = 0;
   for (Seat* s : seats)
     if (s && s->active && !s->isPacked && n < ring.size()) ring[n++] = s;

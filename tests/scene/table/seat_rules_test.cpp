@@ -42,7 +42,7 @@ struct Case {
   std::int64_t stored;
   std::int64_t last;
   bool seen, packed;
-  std::int64_t chips, pot;          // with calculate
+  std::int64_t chips, pot;            // with calculate
   std::int64_t chipsPlain, potPlain;  // without
   std::int64_t tips = 0;
   std::int64_t blindCount = 2;
@@ -262,15 +262,16 @@ TEST(TablePlayerReaderTest, RefusesWhatCannotBeSeatedAndToleratesTheRest) {
   noSeat.erase("SitIndex");
   Json textSeat = Record();
   textSeat["SitIndex"] = "3";
-  for (const Bad& b : {Bad{"array", Json::array()}, Bad{"text", Json("u7")}, Bad{"no id", noId},
-                       Bad{"empty id", emptyId}, Bad{"no seat", noSeat},
-                       Bad{"seat as text", textSeat}}) {
+  for (const Bad& b :
+       {Bad{"array", Json::array()}, Bad{"text", Json("u7")}, Bad{"no id", noId},
+        Bad{"empty id", emptyId}, Bad{"no seat", noSeat}, Bad{"seat as text", textSeat}}) {
     std::string error;
     EXPECT_FALSE(protocol::ReadTablePlayer(b.value, &error)) << b.what;
     EXPECT_FALSE(error.empty()) << b.what;
   }
 
-  Json odd = Json::parse(R"({"UserId": 42, "SitIndex": 1, "PlayerName": {"a": 1}, "SocketId": 77, "PlayerChips": "9",
+  Json odd = Json::parse(
+      R"({"UserId": 42, "SitIndex": 1, "PlayerName": {"a": 1}, "SocketId": 77, "PlayerChips": "9",
     "GiftId": null, "Cards": {"Type": 1}})");
   auto p = protocol::ReadTablePlayer(odd);
   ASSERT_TRUE(p);
@@ -300,8 +301,7 @@ TEST(ChatBubbleTest, ThirtyCharactersShowWholeAndThirtyOneAreCut) {
   ASSERT_EQ(exactly.size(), 30u);
   EXPECT_EQ(PlayerController::ChatBubbleText(exactly, false),
             ExtentionMethods::WrapText(exactly, 26));
-  EXPECT_EQ(PlayerController::ChatBubbleText(exactly, false),
-            "see you all at the next \ntable! ");
+  EXPECT_EQ(PlayerController::ChatBubbleText(exactly, false), "see you all at the next \ntable! ");
   const std::string longer = exactly + "?";
   EXPECT_EQ(PlayerController::ChatBubbleText(longer, false), exactly + " ...");
   EXPECT_EQ(PlayerController::ChatBubbleText(longer, true),

@@ -68,6 +68,15 @@ std::vector<ImageSpec> ExpectedImages() {
   out.push_back({"UI/TurnRing.png", 256, 256});
   out.push_back({"UI/Dealer.png", 96, 96});
   out.push_back({"UI/Crown.png", 160, 120});
+  for (const char* badge :
+       {"Blind", "Chaal", "Seen", "Pack", "Show", "SShow", "Win", "Accept", "Decline"}) {
+    out.push_back({std::string("Badges/") + badge + ".png", 260, 88});
+  }
+  for (const char* icon : {"Blind", "Chaal", "Seen", "Pack", "Show", "SShow"})
+    out.push_back({std::string("Badges/") + icon + "_Icon.png", 72, 72});
+  out.push_back({"UI/ChatBubble.png", 440, 170});
+  out.push_back({"UI/GiftBadge.png", 84, 84});
+  out.push_back({"UI/EmptySeat.png", 200, 200});
   // "Gender/<g>/<i>": g 1 male, 0 female; i from 0.
   for (int gender = 0; gender <= 1; ++gender) {
     for (int i = 0; i < 5; ++i) {
