@@ -1,5 +1,6 @@
 #include "platform/engine/ui/SceneFile.h"
 
+#include <algorithm>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -147,6 +148,7 @@ bool BindAll(const std::string& what, std::vector<Pending>& pending,
     ReferenceBinder b(what, p.type, p.refs && p.refs->is_object() ? *p.refs : EmptyObject(), roots,
                       p.component->gameObject());
     p.component->BindReferences(b);
+    ReferenceBinder::Report(b);
     if (!b.ok()) {
       error = b.error();
       return false;
@@ -562,11 +564,39 @@ void ReferenceBinder::Fail(const std::string& field, const std::string& path, co
            " (looked for \"" + path + "\")";
 }
 
+void ReferenceBinder::Asked(const std::string& field) {
+  if (std::find(asked_.begin(), asked_.end(), field) == asked_.end()) asked_.push_back(field);
+}
+
+std::vector<std::string> ReferenceBinder::UnaskedRefs() const {
+  std::vector<std::string> out;
+  for (const auto& [name, path] : refs_.items())
+    if (std::find(asked_.begin(), asked_.end(), name) == asked_.end()) out.push_back(name);
+  return out;
+}
+
+namespace {
+ReferenceBinder::Observer& TheObserver() {
+  static ReferenceBinder::Observer observer;
+  return observer;
+}
+}  // namespace
+
+void ReferenceBinder::SetObserver(Observer observer) {
+  TheObserver() = std::move(observer);
+}
+
+void ReferenceBinder::Report(const ReferenceBinder& binder) {
+  if (const auto& observer = TheObserver()) observer(binder);
+}
+
 void ReferenceBinder::Bind(const std::string& field, GameObject*& out) {
+  Asked(field);
   out = Resolve(field, path_(field));
 }
 
 void ReferenceBinder::Bind(const std::string& field, std::vector<GameObject*>& out) {
+  Asked(field);
   out.clear();
   for (const std::string& p : paths_(field)) {
     GameObject* go = Resolve(field, p);
@@ -576,6 +606,7 @@ void ReferenceBinder::Bind(const std::string& field, std::vector<GameObject*>& o
 }
 
 void ReferenceBinder::Bind(const std::string& field, PrefabRef& out) {
+  Asked(field);
   std::string p = path_(field);
   out = LoadPrefab(p);
   if (!out && error_.empty())

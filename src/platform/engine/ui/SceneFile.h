@@ -17,6 +17,10 @@
 // a name it does not map is looked up as an element of that name anywhere in
 // the scene. A missing or mistyped reference fails the load with one line
 // naming the scene, the controller, the field and the path looked for.
+//
+// The binder keeps the names a controller asked for, so that a check over
+// every scene can find a reference the file names and no controller binds
+// (a button wired in data and never in code).
 #pragma once
 
 #include <functional>
@@ -73,6 +77,7 @@ class ReferenceBinder {
   template <class T>
   void Bind(const std::string& field, T*& out) {
     static_assert(std::is_base_of_v<Component, T>);
+    Asked(field);
     GameObject* go = Resolve(field, path_(field));
     if (!go) return;
     out = go->GetComponent<T>();
@@ -81,6 +86,7 @@ class ReferenceBinder {
   void Bind(const std::string& field, std::vector<GameObject*>& out);
   template <class T>
   void Bind(const std::string& field, std::vector<T*>& out) {
+    Asked(field);
     out.clear();
     for (const std::string& p : paths_(field)) {
       GameObject* go = Resolve(field, p);
@@ -95,6 +101,7 @@ class ReferenceBinder {
   template <class T>
   void BindOptional(const std::string& field, T*& out) {
     out = nullptr;
+    Asked(field);
     if (!refs_.contains(field) && !FindByName(field)) return;
     Bind(field, out);
   }
@@ -102,18 +109,34 @@ class ReferenceBinder {
   bool ok() const { return error_.empty(); }
   const std::string& error() const { return error_; }
 
+  // ---- what was asked (checks over every scene) ----
+  const std::string& scene() const { return scene_; }
+  const std::string& controller() const { return controller_; }
+  GameObject* self() const { return self_; }
+  // The names the controller bound, required or optional, in order.
+  const std::vector<std::string>& asked() const { return asked_; }
+  // Names the scene file's "refs" map that the controller never asked for.
+  std::vector<std::string> UnaskedRefs() const;
+  // Called with every binder once its controller has bound (nullptr: none).
+  // For tests and tools; the program installs none.
+  using Observer = std::function<void(const ReferenceBinder&)>;
+  static void SetObserver(Observer observer);
+  static void Report(const ReferenceBinder& binder);
+
  private:
   std::string path_(const std::string& field) const;
   std::vector<std::string> paths_(const std::string& field) const;
   GameObject* Resolve(const std::string& field, const std::string& path);
   GameObject* FindByName(const std::string& name) const;
   void Fail(const std::string& field, const std::string& path, const char* why);
+  void Asked(const std::string& field);
 
   std::string scene_, controller_;
   const nlohmann::json& refs_;
   const std::vector<GameObject*>& roots_;
   GameObject* self_;
   std::string error_;
+  std::vector<std::string> asked_;
 };
 
 class SceneFile {
