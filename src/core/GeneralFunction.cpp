@@ -111,6 +111,14 @@ void GeneralFunction::Awake() {
         ref->touchParticle->Play();
       });
   if (toastView) toastView->alpha = 0;
+  // Until a question is asked (ShowConfirmDialoag), either answer closes the
+  // dialog: it covers the whole screen and must never trap the player.
+  for (engine::Button* answer : {CDYesBtn, CDNoBtn})
+    if (answer)
+      answer->onClick.Add(
+          [dialog = confirmDialog ? confirmDialog->ref() : engine::Ref<engine::GameObject>()] {
+            if (dialog) dialog->SetActive(false);
+          });
 }
 
 void GeneralFunction::Start() {

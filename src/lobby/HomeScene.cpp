@@ -11,16 +11,23 @@ KALVORA_REGISTER_COMPONENT(HomeScene)
 
 void HomeScene::BindReferences(engine::ReferenceBinder& b) {
   b.BindOptional("statusText", statusText);
+  b.Bind("practiceButton", practiceButton);
 }
 
 void HomeScene::Awake() {
   intance = this;
+  if (practiceButton) practiceButton->onClick.Add([this] { OnPracticeBtn(); });
+}
+
+void HomeScene::OnPracticeBtn() {
+  if (auto* gf = GeneralFunction::intance)
+    gf->LoadSceneWithLoadingScreen("Practice", 0);
+  else
+    engine().scenes().LoadSceneAsync("Practice");
 }
 
 void HomeScene::Start() {
   auto* gf = GeneralFunction::intance;
-  if (practiceButton && gf)
-    practiceButton->onClick.Add([gf] { gf->LoadSceneWithLoadingScreen("Practice", 0); });
   if (!gf || !gf->socketIo) return;
   if (!gf->socketIo->IsConnected())
     gf->StartSocket();

@@ -18,7 +18,7 @@ class HomeScene : public engine::Component {
   static inline HomeScene* intance = nullptr;
 
   engine::Text* statusText = nullptr;        // optional: shows name and balance
-  engine::Button* practiceButton = nullptr;  // optional: opens the practice bench
+  engine::Button* practiceButton = nullptr;  // opens the practice bench
 
   int updateGuiCount = 0;
   int videoRewardRefreshCount = 0;
@@ -26,6 +26,8 @@ class HomeScene : public engine::Component {
   int rewardAdsPopupCount = 0;
 
   void UpdateGUI();
+  // Opens the practice bench behind the loading cover.
+  void OnPracticeBtn();
   void RefreshVideoReward() { ++videoRewardRefreshCount; }
   void ShowRatingPrompt() { ++ratingPromptCount; }
   void ShowRewardAdsPopup() { ++rewardAdsPopupCount; }

@@ -1,0 +1,86 @@
+// The program as it starts, on the manual clock: the program's own start-up
+// (data folder in a temporary folder, the preference store there, the
+// application controller with its web client, sounds and languages, then the
+// first scene), with the game socket swapped for the fake before the first
+// frame, so that nothing reaches for a server the test did not start.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/Options.h"
+#include "app/Startup.h"
+#include "core/ConnectionIndicator.h"
+#include "core/GameManager.h"
+#include "core/GeneralFunction.h"
+#include "platform/engine/ui/Controls.h"
+#include "platform/engine/ui/Input.h"
+#include "platform/headless/TestWorld.h"
+#include "support/FakeSocket.h"
+#include "support/Files.h"
+
+namespace kalvora::testing {
+
+class ProgramWorld : public ::testing::Test {
+ protected:
+  void TearDown() override { GameManager::ResetForTests(); }
+
+  // Starts the program on its first scene; false (and a failure naming the
+  // reason) when the program cannot start there.
+  [[nodiscard]] bool Start(const std::string& firstScene) {
+    GameManager::ResetForTests();
+    app::Options options;
+    options.headless = true;
+    options.dataDir = data.path().string();
+    options.scene = firstScene;
+    std::string error;
+    if (!app::StartProgram(world.engine(), options, program, error)) {
+      ADD_FAILURE() << "the program does not start on " << firstScene << ": " << error;
+      return false;
+    }
+    gf = GeneralFunction::intance;
+    if (!gf) {
+      ADD_FAILURE() << "no application controller";
+      return false;
+    }
+    gf->socketIo = &socket;
+    if (auto* indicator = gf->GetComponent<ConnectionIndicator>()) indicator->socket = &socket;
+    gf->networkCheck = [](auto done) { done(true, ""); };
+    world.Frames(2);  // Start of everything, as the first frames run it
+    return true;
+  }
+
+  std::string Scene() { return world.engine().scenes().activeSceneName(); }
+
+  // The buttons of the loaded scene (not of the persistent objects), shown
+  // or not.
+  std::vector<engine::Button*> SceneButtons() {
+    std::vector<engine::Button*> out;
+    for (const auto& root : world.engine().roots())
+      if (!root->destroyed() && !root->persistent())
+        root->GetComponentsInChildren<engine::Button>(out, true);
+    return out;
+  }
+
+  // A click where the element stands, as a person makes it: whatever is on
+  // top there gets it.
+  void ClickOn(const std::string& path) {
+    engine::GameObject* go = world.Find(path);
+    ASSERT_NE(go, nullptr) << path;
+    ASSERT_TRUE(go->activeInHierarchy()) << path << " is hidden";
+    engine::InputSystem::Of(world.engine()).Click(go);
+    world.Frames(1);
+  }
+
+  // In the program's order of lifetimes: the program's services go before
+  // the engine; the socket outlives both.
+  TempDir data;
+  FakeSocket socket;
+  engine::TestWorld world;
+  app::Program program;
+  GeneralFunction* gf = nullptr;
+};
+
+}  // namespace kalvora::testing
