@@ -41,11 +41,13 @@ std::vector<AssetFile> AssetFiles() {
   return out;
 }
 
-// What one controller's binding asked for, kept past the binder's life.
+// What one component's binding asked for, kept past the binder's life.
 struct Binding {
-  std::string where;  // scene or template, controller, element
+  std::string where;  // scene or template, component, element
   std::vector<std::string> unasked;
   Ref<GameObject> element;
+  // A controller: it binds references, or its file gives it some.
+  bool controller = false;
 };
 
 class EverySceneTest : public kalvora::testing::ProgramWorld,
@@ -55,7 +57,8 @@ class EverySceneTest : public kalvora::testing::ProgramWorld,
     ReferenceBinder::SetObserver([this](const ReferenceBinder& b) {
       GameObject* self = b.self();
       bindings.push_back({b.scene() + ": " + b.controller() + " on " + (self ? self->Path() : "?"),
-                          b.UnaskedRefs(), self ? self->ref() : Ref<GameObject>()});
+                          b.UnaskedRefs(), self ? self->ref() : Ref<GameObject>(),
+                          !b.asked().empty() || !b.UnaskedRefs().empty()});
     });
   }
   void TearDown() override {
@@ -68,7 +71,7 @@ class EverySceneTest : public kalvora::testing::ProgramWorld,
   // program's own.
   GameObject* LiveInstance(const std::string& name) {
     for (const Binding& b : bindings)
-      if (b.where.rfind("prefabs/" + name + ":", 0) == 0 && b.element) {
+      if (b.controller && b.where.rfind("prefabs/" + name + ":", 0) == 0 && b.element) {
         GameObject* top = b.element.get();
         while (top->parent() && top->parent()->name != "TemplateHolder") top = top->parent();
         return top;
@@ -104,13 +107,21 @@ TEST_P(EverySceneTest, LoadsBindsWhatItNamesAndEveryButtonDoesSomething) {
     top->GetComponentsInChildren<Button>(buttons, true);
   }
 
-  int checked = 0;
+  // Every binding made on the way, the program's own objects' included.
+  const std::string own = (asset.scene ? asset.name : "prefabs/" + asset.name) + ":";
+  int owned = 0;
   for (const Binding& b : bindings) {
-    ++checked;
+    owned += b.controller && b.where.rfind(own, 0) == 0;
     EXPECT_TRUE(b.unasked.empty())
         << b.where << " names references it never binds: " << ::testing::PrintToString(b.unasked);
   }
-  EXPECT_GT(checked, 0);
+  // A scene always has its controller. A template without one is a part
+  // (a list entry) whose buttons the code that copies it wires: they are
+  // checked in the scenes where the copies live.
+  if (asset.scene) {
+    EXPECT_GT(owned, 0) << "no controller in " << asset.name;
+  }
+  if (!asset.scene && owned == 0) buttons.clear();
   for (Button* button : buttons)
     EXPECT_GT(button->onClick.size(), 0u)
         << button->gameObject()->Path() << " is a button that does nothing";
