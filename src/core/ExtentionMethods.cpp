@@ -439,7 +439,9 @@ std::size_t LaterHalfStart(std::string_view content) {
 // --- Log ------------------------------------------------------------------------------------
 
 void ExtentionMethods::Log(std::string_view text) {
-  const std::string clean = RedactSecrets(text);
+  // Secrets out first, then the cut: a secret across the cut could otherwise
+  // leave its first part behind.
+  const std::string clean = platform::CutForLog(RedactSecrets(text));
   LogState& st = State();
   std::lock_guard lock(st.mutex);
 

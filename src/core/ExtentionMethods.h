@@ -13,7 +13,9 @@
 // stays open for appends and its size is tracked, so an entry costs one
 // write call. Once it passes 4194304 bytes it is rewritten (atomically) with
 // its later half, starting at the first entry that begins in that half, so
-// the newest entry is always kept whole.
+// the newest entry is always kept whole. A text longer than 4096 bytes is
+// cut to its first part and "... (N characters)" (platform::CutForLog), so
+// no server body, however long, costs more than a few kilobytes of log.
 //
 // Nothing secret reaches the file or the console: values of JSON fields
 // whose name contains "password" (any case, in plain or escaped JSON and in

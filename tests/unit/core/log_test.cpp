@@ -265,5 +265,47 @@ TEST_F(LogTest, NothingSecretReachesTheFileOrTheConsole) {
   }
 }
 
+// --- Long texts -------------------------------------------------------------------
+
+TEST(CutForLogTest, LongTextsKeepTheirFirstPartAndTheirLength) {
+  struct Case {
+    std::string text;
+    std::size_t limit;
+    std::string kept;
+  };
+  const Case cases[] = {
+      {"short", 8, "short"},
+      {"exactly8", 8, "exactly8"},
+      {"nine char", 8, "nine cha... (9 characters)"},
+      // "é" is two bytes: the cut steps back rather than split it.
+      {"abcdefg\xC3\xA9xyz", 8, "abcdefg... (12 characters)"},
+      {"", 8, ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(platform::CutForLog(c.text, c.limit), c.kept) << c.text;
+}
+
+TEST_F(LogTest, AMegabyteBodyCostsAFewKilobytesAndNoSecretSurvivesTheCut) {
+  EM::SetConsoleSwitch([] { return true; });
+  ::testing::internal::CaptureStderr();
+  // The API key ends just past the cut: it is redacted first, not half kept.
+  const std::string key = Secrets().ApiKey;
+  ASSERT_GT(key.size(), 4u);
+  const std::string head = "Server ON_UPDATE_PLAYER_CHIPS : ";
+  const std::string body = std::string(platform::kLoggedTextLimit - head.size() - 3, 'a') + key +
+                           std::string(1 << 20, 'b');
+  EM::Log(head + body);
+  platform::Log("SocketIo", body);  // without the sink: straight to standard error
+  const std::string console = ::testing::internal::GetCapturedStderr();
+  const std::string log = LogText();
+  EXPECT_LT(log.size(), platform::kLoggedTextLimit + 100);
+  const std::size_t redacted = head.size() + body.size() - key.size() + 3;
+  EXPECT_NE(log.find("aaa***... (" + std::to_string(redacted) + " characters)"), std::string::npos);
+  EXPECT_EQ(log.find(key.substr(0, 3)), std::string::npos);
+  EXPECT_EQ(log.find("bbb"), std::string::npos);
+  EXPECT_LT(console.size(), 2 * platform::kLoggedTextLimit + 200);
+  EXPECT_NE(console.find("... (" + std::to_string(body.size()) + " characters)"),
+            std::string::npos);
+}
+
 }  // namespace
 }  // namespace kalvora::test

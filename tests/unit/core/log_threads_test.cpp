@@ -1,6 +1,8 @@
 // Two threads logging flat out (the main thread and the socket's error
 // handler do so in the program): the file never passes the cap by more than
-// one entry, no two entries mix, and the newest entries are all there.
+// one entry, no two entries mix, and what is kept is the newest run of
+// entries. A writer that stops early may have been cut away whole by the
+// other one's later trims; the last writer's final entry is always kept.
 #include <sys/stat.h>
 
 #include <atomic>
@@ -49,7 +51,8 @@ std::size_t SkipHead(const std::string& s, std::size_t at) {
 using LogThreadsTest = CoreTest;
 
 TEST_F(LogThreadsTest, TwoWritersNeverPassTheCapByMoreThanAnEntryNorMixEntries) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  // A bound on time for a very slow machine; the byte count ends it first.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   // Three cuts or more, unless the machine is very slow.
   constexpr std::uint64_t kBytesPerThread = 6 * LogFile::kCapBytes / 2;
   const std::size_t longestEntry =
@@ -89,12 +92,14 @@ TEST_F(LogThreadsTest, TwoWritersNeverPassTheCapByMoreThanAnEntryNorMixEntries) 
   EXPECT_GT(total, LogFile::kCapBytes) << "too few entries to reach the cap";
 
   // Every entry in the file is whole, and each writer's entries run on
-  // without a gap up to its last one.
+  // without a gap. The file is a tail of the writes: a writer seen in it is
+  // seen up to its last entry, and the file ends on some writer's last one.
   const std::string log = LogText();
   ASSERT_LE(log.size(), LogFile::kCapBytes + longestEntry);
   std::vector<int> next(kThreads, -1);
   std::size_t at = 0;
   int entries = 0;
+  int lastThread = -1;
   while (at < log.size()) {
     ASSERT_EQ(log[at], '\n') << "at " << at;
     const std::size_t textStart = SkipHead(log, at + 1);
@@ -110,11 +115,17 @@ TEST_F(LogThreadsTest, TwoWritersNeverPassTheCapByMoreThanAnEntryNorMixEntries) 
       ASSERT_EQ(sequence, next[thread]) << "gap in thread " << thread;
     }
     next[thread] = sequence + 1;
+    lastThread = thread;
     at = end;
     ++entries;
   }
-  EXPECT_GT(entries, 0);
-  for (int t = 0; t < kThreads; ++t) EXPECT_EQ(next[t], written[t]) << "thread " << t;
+  ASSERT_GT(entries, 0);
+  EXPECT_EQ(next[lastThread], written[lastThread]) << "the newest entry is missing";
+  for (int t = 0; t < kThreads; ++t) {
+    if (next[t] >= 0) {
+      EXPECT_EQ(next[t], written[t]) << "thread " << t << " lost its newest entries";
+    }
+  }
 }
 
 }  // namespace
