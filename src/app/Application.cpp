@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "app/QuitSignals.h"
 #include "app/Startup.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/ui/RichText.h"
@@ -41,6 +42,7 @@ int RunScreenshot(const Options& o) {
   auto clock = std::make_unique<engine::ManualClock>();
   engine::ManualClock* manual = clock.get();
   engine::Engine engine(std::move(clock));
+  QuitOnSignals signals(engine);
   RealFontMetrics fonts;
   Program program;
   std::string error;
@@ -57,6 +59,7 @@ int RunScreenshot(const Options& o) {
 
 int RunHeadless(const Options& o) {
   engine::Engine engine;
+  QuitOnSignals signals(engine);
   RealFontMetrics fonts;
   Program program;
   std::string error;
@@ -69,10 +72,13 @@ int RunHeadless(const Options& o) {
 }
 
 int RunWindow(const Options& o) {
+  // The quit signals are ours (QuitSignals.h), not turned into SDL events.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_Init(0) != 0) return Fail(std::string("SDL: ") + SDL_GetError());
   int code = 0;
   {
     engine::Engine engine;
+    QuitOnSignals signals(engine);
     RealFontMetrics fonts;
     sdl::SdlWindow window(engine);
     if (!window.ok()) {

@@ -3,8 +3,12 @@
 
 #include "app/Application.h"
 #include "app/Options.h"
+#include "app/QuitSignals.h"
 
 int main(int argc, char** argv) {
+  // Before any thread exists, so that every thread inherits the mask and the
+  // signals reach only the watcher (app/QuitSignals.h).
+  kalvora::app::BlockQuitSignals();
   kalvora::app::Options options;
   std::string error;
   if (!kalvora::app::ParseOptions(argc, argv, options, error)) {

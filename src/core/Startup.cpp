@@ -27,7 +27,10 @@ class StateSaver : public engine::Component {
   void OnApplicationPause(bool paused) override {
     if (paused) SaveApplicationState();
   }
-  void OnApplicationQuit() override { SaveApplicationState(); }
+  void OnApplicationQuit() override {
+    ExtentionMethods::Log("Application Quit");
+    SaveApplicationState();
+  }
 };
 
 }  // namespace
