@@ -508,9 +508,10 @@ TEST_F(WebServiceTest, TheControllersNetworkWatchProbesEveryFiveSeconds) {
   ASSERT_TRUE(RunUntil(world, [&] { return probes() == 2; }));
   EXPECT_FALSE(GameManager::socketError.load());
   EXPECT_EQ(fixture.requests()[0]["headers"].count("apikey"), 0u);  // the probe has no key
-  // The server goes away: the flag, then a second later the link.
+  // The server goes away: the flag, then a second later the link. Frame by
+  // frame up to the flag: one long step could hold both the refusal and the
+  // second after it on a slow machine.
   Use("http://127.0.0.1:1/api/", true);
-  world.Advance(5);
   ASSERT_TRUE(RunUntil(world, [&] { return GameManager::socketError.load(); }));
   EXPECT_EQ(socket.linkCloses, 0);
   world.Advance(1.1);
