@@ -152,6 +152,9 @@ TEST_F(WindowTest, AWakeUpEndsTheWait) {
   window->Wait(30);
   waker.join();
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
+  // The wait may have ended on the flag before the wake-up's event was
+  // queued; that event is taken here, not counted as the move's.
+  window->PumpEvents();
   // And an event that matters (a click) ends it too; a pointer that only
   // moves does not make a frame.
   SDL_Event move{};

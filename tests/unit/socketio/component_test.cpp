@@ -241,13 +241,19 @@ TEST_F(SocketComponentTest, EmittingWhileTenThousandEventsASecondArrive) {
   const int count = 10000;
   s->Emit("push", Json::parse(R"({"count":10000,"rate":10000})"));
   int sent = 0;
+  // Rounds of emits made while the ticks were arriving (some in, not all):
+  // a count of rounds, not of emits, so a loaded machine that runs fewer
+  // rounds a second still shows both directions at once.
+  int roundsDuring = 0;
   auto deadline = Clock::now() + 10s;
   while (!pushDone && Clock::now() < deadline) {
+    const bool during = !ticks.empty() && ticks.size() < static_cast<std::size_t>(count);
     for (int k = 0; k < 5; ++k) {
       Json d = Json::object();
       d["i"] = sent++;
       s->Emit("seq", d);
     }
+    roundsDuring += during;
     world.Frames(1);
     std::this_thread::sleep_for(1ms);
   }
@@ -260,7 +266,7 @@ TEST_F(SocketComponentTest, EmittingWhileTenThousandEventsASecondArrive) {
   ASSERT_TRUE(Pump(world, [&] { return !report.is_null(); }));
   EXPECT_EQ(report["count"], sent);
   EXPECT_EQ(report["inOrder"], true);
-  EXPECT_GT(sent, 500);
+  EXPECT_GE(roundsDuring, 5);
 }
 
 TEST_F(SocketComponentTest, ErrorRunsOnTheIoThreadWithNoData) {
