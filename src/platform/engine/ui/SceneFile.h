@@ -2,8 +2,10 @@
 //
 // A scene is data: assets/scenes/<Name>.json holds its element tree and the
 // components on each element, controllers included; templates (element
-// subtrees copied at run time) are assets/prefabs/<Name>.json. The format is
-// described in SCENE_FORMAT.md beside this file.
+// subtrees copied at run time) are assets/prefabs/<Name>.json. An element
+// may be an instance of a template that overrides the properties of the
+// template's inner elements, so a part drawn five times is written once. The
+// format is described in SCENE_FORMAT.md beside this file.
 //
 // A controller names its scene references once, in BindReferences:
 //
