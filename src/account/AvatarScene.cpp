@@ -243,6 +243,7 @@ engine::Coroutine AvatarScene::Opening() {
   bgMusic->mute =
       GameManager::isDisableAllSound || !GameManager::isBGSound || GameManager::comeFromLogin;
   bgMusic->Play();
+  ready_ = true;
 }
 
 // ---------------------------------------------------------------- gender ---

@@ -79,6 +79,8 @@ class AvatarScene : public engine::Component {
   void UpdateProfileImage();
   // A chosen picture file: the photo, or nothing when it does not load.
   void OnImagePath(const std::string& path);
+  // The opening has run: pictures fetched, form filled, cover lifted.
+  bool isReady() const { return ready_; }
   // The same as the back key pressed twice.
   void CloseEditor() { OnCloseBtn(); }
 
@@ -94,6 +96,7 @@ class AvatarScene : public engine::Component {
   engine::Coroutine ProfileUpdate();
   void ChoosePicture(const char* title);
   int CountOf(int g) const { return g == 1 ? maleCount : famaleCount; }
+  bool ready_ = false;
 };
 
 // Reads a PNG or JPEG file (up to 32 MiB) and scales it down so that its
