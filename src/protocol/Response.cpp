@@ -94,6 +94,12 @@ bool Has(const Json& object, std::string_view key) {
   return Field(object, key) != nullptr;
 }
 
+std::optional<std::int64_t> AsLong(const Json& value) {
+  std::int64_t number = 0;
+  if (!ToInt64(value, number)) return std::nullopt;
+  return number;
+}
+
 std::int64_t GetLong(const Json& object, std::string_view key, std::int64_t fallback) {
   const Json* value = Field(object, key);
   std::int64_t number = 0;

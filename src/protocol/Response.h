@@ -23,6 +23,8 @@ bool Has(const Json& object, std::string_view key);
 // An integral number (a float is cut towards zero when it fits); `fallback`
 // for anything else, including a number outside 64 bits.
 std::int64_t GetLong(const Json& object, std::string_view key, std::int64_t fallback = 0);
+// A value (not a field) as GetLong reads it; none where GetLong falls back.
+std::optional<std::int64_t> AsLong(const Json& value);
 // GetLong, with `fallback` also for a number outside 32 bits.
 std::int32_t GetInt(const Json& object, std::string_view key, std::int32_t fallback = 0);
 // Any number; `fallback` for anything else.

@@ -1,0 +1,46 @@
+#include "protocol/messages/Wallet.h"
+
+#include "protocol/EventName.h"
+
+namespace kalvora::protocol {
+
+namespace {
+
+Read<BalanceAnswer> ReadBalances(const Json& body, const char* event) {
+  return read::StandardAnswer<BalanceContent>(
+      event, body, true, [](const Json& c, BalanceContent& out) -> std::string {
+        out = {GetLong(c, "Silver"), GetLong(c, "Gold"), GetLong(c, "Diamonds")};
+        return {};
+      });
+}
+
+}  // namespace
+
+Read<BalanceAnswer> ReadGiftAnswer(const Json& body) {
+  return ReadBalances(body, EventName::SEND_GIFT);
+}
+
+Read<BalanceAnswer> ReadConvertAnswer(const Json& body) {
+  return ReadBalances(body, EventName::CONVERTDIAMOND);
+}
+
+Read<BalanceAnswer> ReadRedeemAnswer(const Json& body) {
+  return ReadBalances(body, EventName::REDEEM_CODE);
+}
+
+Read<SpinRewardAnswer> ReadSpinRewardAnswer(const Json& body) {
+  return read::StandardAnswer<SpinRewardContent>(
+      EventName::GET_SPIN_REWARD, body, true,
+      [](const Json& c, SpinRewardContent& out) -> std::string {
+        out = {GetLong(c, "Diamonds"), GetLong(c, "Silver"), GetLong(c, "SpinResult"),
+               GetLong(c, "SpinCount")};
+        return {};
+      });
+}
+
+Read<ReportAnswer> ReadReportAnswer(const Json& body) {
+  return read::StandardAnswer<NoContent>(EventName::REPORTUSER, body, false,
+                                         [](const Json&, NoContent&) { return std::string(); });
+}
+
+}  // namespace kalvora::protocol

@@ -1,0 +1,39 @@
+// Answers that move money: gifts, the spin reward, diamonds to chips, codes
+// redeemed; and the report answer, which carries only its message. All are
+// standard responses; a success whose "Content" is not an object is an error
+// (it would set every balance to 0).
+#pragma once
+
+#include <cstdint>
+
+#include "protocol/Json.h"
+#include "protocol/messages/Read.h"
+
+namespace kalvora::protocol {
+
+// "SEND_GIFT", "CONVERT_DIAMOND_TO_CHIPS", "REDEEM_CODE" answer content.
+struct BalanceContent {
+  std::int64_t Silver = 0;
+  std::int64_t Gold = 0;
+  std::int64_t Diamonds = 0;
+};
+
+// "GET_SPIN_REWARD" answer content.
+struct SpinRewardContent {
+  std::int64_t Diamonds = 0;
+  std::int64_t Silver = 0;
+  std::int64_t SpinResult = 0;
+  std::int64_t SpinCount = 0;
+};
+
+using BalanceAnswer = Answer<BalanceContent>;
+using SpinRewardAnswer = Answer<SpinRewardContent>;
+using ReportAnswer = Answer<NoContent>;
+
+Read<BalanceAnswer> ReadGiftAnswer(const Json& body);     // "SEND_GIFT"
+Read<BalanceAnswer> ReadConvertAnswer(const Json& body);  // "CONVERT_DIAMOND_TO_CHIPS"
+Read<BalanceAnswer> ReadRedeemAnswer(const Json& body);   // "REDEEM_CODE"
+Read<SpinRewardAnswer> ReadSpinRewardAnswer(const Json& body);
+Read<ReportAnswer> ReadReportAnswer(const Json& body);
+
+}  // namespace kalvora::protocol
