@@ -6,10 +6,11 @@
 #include <mutex>
 #include <sstream>
 
-#include "account/ImageDownloader.h"
+#include "core/CoreSignals.h"
 #include "core/ExtentionMethods.h"
 #include "core/GameManager.h"
 #include "core/GeneralFunction.h"
+#include "core/ImageDownloader.h"
 #include "core/WebSeviceData.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
@@ -182,6 +183,7 @@ void AvatarScene::Configure(const nlohmann::json& p) {
 
 void AvatarScene::Awake() {
   intance = this;
+  CoreSignals::closeProfileEditor.Connect(*this, [this] { CloseEditor(); });
   {
     std::lock_guard lock(g_mailbox->mutex);
     g_mailbox->engine = &engine();

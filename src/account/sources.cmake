@@ -2,7 +2,6 @@
 list(APPEND KALVORA_GAME_SOURCES
   account/AvatarScene.cpp
   account/DesktopOAuth.cpp
-  account/ImageDownloader.cpp
   account/LoginScene.cpp
   account/LoopbackRedirect.cpp
   account/SocialLogin.cpp

@@ -2,12 +2,12 @@
 
 #include <cmath>
 
-#include "account/AvatarScene.h"
 #include "core/ConnectionIndicator.h"
+#include "core/CoreSignals.h"
 #include "core/DeviceServices.h"
 #include "core/ExtentionMethods.h"
 #include "core/GameManager.h"
-#include "lobby/HomeScene.h"
+#include "core/RequestChannel.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/ui/Input.h"
 #include "platform/engine/ui/SceneFile.h"
@@ -16,7 +16,7 @@
 #include "protocol/EventName.h"
 #include "protocol/Requests.h"
 #include "protocol/Response.h"
-#include "table/GameScene.h"
+#include "protocol/messages/Session.h"
 
 namespace kalvora {
 
@@ -30,29 +30,7 @@ namespace {
 constexpr const char* kDataVersionKey = "DeleteAllLocalDataVerstion";
 constexpr int kDataVersion = 4;
 
-const Json& Arg0(const Json& args) {
-  static const Json kNull;
-  return args.is_array() && !args.empty() ? args[0] : kNull;
-}
-
-Json ContentOf(const Json& response) {
-  const Json* c = protocol::Content(response);
-  return c ? *c : Json::object();
-}
-
 }  // namespace
-
-Json InvitationFields(const Json& body) {
-  static const char* kFields[] = {
-      "RoomId",      "RoomType",     "RoomBootAmount", "CurrencyType",
-      "UserId",      "PlayerName",   "PlayerGender",   "PlayerAvatarIndex",
-      "ProfileType", "ProfileImage", "FacebookId"};
-  Json out = Json::object();
-  if (!body.is_object()) return out;
-  for (const char* f : kFields)
-    if (auto it = body.find(f); it != body.end()) out[f] = *it;
-  return out;
-}
 
 void GeneralFunction::BindReferences(engine::ReferenceBinder& b) {
   b.Bind("loadingView1", loadingView1);
@@ -158,15 +136,15 @@ void GeneralFunction::StartSocket() {
     ExtentionMethods::Log("Socket Error " + (d.is_null() ? std::string() : protocol::DumpJson(d)));
     GameManager::socketError = true;
   });
-  socketIo->On(ev::UPDATECHIPS, [self](const Json& d) {
-    if (self) self->OnBalancePush(d);
-  });
-  socketIo->On(ev::UNAUTHORIZED, [self](const Json& d) {
-    if (self) self->OnUnauthorized(d);
-  });
-  socketIo->On(ev::ONINVITEFRIEND, [self](const Json& d) {
-    if (self) self->OnInviteFriend(d);
-  });
+  RequestChannel channel = Channel();
+  channel.Listen(ev::UPDATECHIPS, *this, protocol::ReadBalancePush,
+                 [this](const protocol::BalancePush& push) { OnBalancePush(push); });
+  channel.Listen(ev::UNAUTHORIZED, *this, protocol::ReadUnauthorizedPush,
+                 [this](const protocol::UnauthorizedPush& push) { OnUnauthorized(push); });
+  channel.Listen(
+      ev::ONINVITEFRIEND, *this, protocol::ReadInvitation,
+      [this](const protocol::Invitation& invitation) { OnInviteFriend(invitation); },
+      "Server " + std::string(ev::ONINVITEFRIEND) + " Responce ");
   socketIo->Connect();
   if (checkNetworkCo) StopCoroutine(checkNetworkCo);
   checkNetworkCo = StartCoroutine(NetworkWatch());
@@ -181,10 +159,8 @@ void GeneralFunction::StopSocket() {
   checkNetworkCo = 0;
 }
 
-void GeneralFunction::EmitEnveloped(const std::string& event, const Json& body,
-                                    const char* logLine) {
-  ExtentionMethods::Log(std::string(logLine) + protocol::DumpJson(body));
-  socketIo->Emit(event, GameManager::MyEncryptor().EncryptSendJson(body));
+RequestChannel GeneralFunction::Channel() const {
+  return RequestChannel(socketIo);
 }
 
 // ------------------------------------------------------ 3. socket login ---
@@ -202,70 +178,58 @@ void GeneralFunction::EmitLogin() {
   Json body = protocol::request::PlayerLogin(
       GameManager::UserId.get(), GameManager::PlayerName.get(), GameManager::DeviceToken.get(),
       GameManager::FacebookFriendIds());
-  ExtentionMethods::Log("Client " + std::string(ev::LOGIN) + " : " + protocol::DumpJson(body));
-  auto self = refAs<GeneralFunction>();
-  socketIo->Emit(ev::LOGIN, GameManager::MyEncryptor().EncryptSendJson(body),
-                 [self](const Json& args) {
-                   if (self) self->OnLoginAck(args);
-                 });
+  Channel().Ask(ev::LOGIN, body, *this, protocol::ReadLoginAnswer,
+                [this](const Reply<protocol::LoginContent>& reply) { OnLoginAck(reply); },
+                {.answerLog = "LOGIN Responce: "});
 }
 
 // True when the answer was not a success and has been handled here.
-bool GeneralFunction::HandleFailure(const Json& response) {
-  auto code = protocol::StatusCode(response);
-  if (code == 200) return false;
-  if (code == 405) {
+template <class C>
+bool GeneralFunction::HandleFailure(const Reply<C>& reply) {
+  if (reply.ok()) return false;
+  if (reply.unreadable()) {
+    // Not the server's refusal: nothing it said can be trusted, so nothing
+    // is taken from it and the stored login stays.
+    ExtentionMethods::Log("Answer not taken : " + reply.error);
+    return true;
+  }
+  if (reply.StatusCode == protocol::kStatusMaintenance) {
     if (maintenanceView) maintenanceView->SetActive(true);
-    if (maintenanceText) maintenanceText->SetText(protocol::Message(response));
+    if (maintenanceText) maintenanceText->SetText(reply.Message);
     return true;
   }
   GameManager::isLogin = false;
   LoadSceneByName("Login");
-  showToast(protocol::Message(response), 7);
+  showToast(reply.Message, 7);
   return true;
 }
 
-void GeneralFunction::TakeSpinState(const Json& content) {
-  GameManager::Gold = protocol::GetLong(content, "Gold");
-  GameManager::Silver = protocol::GetLong(content, "Silver");
-  GameManager::Diamonds = protocol::GetLong(content, "Diamonds");
-  GameManager::SpinPrice = protocol::GetLong(content, "SpinPrice", GameManager::SpinPrice);
-  GameManager::SpinResult = protocol::GetLong(content, "SpinResult", GameManager::SpinResult);
-  GameManager::SpinCount = protocol::GetLong(content, "SpinCount", GameManager::SpinCount);
-  GameManager::SpinDayIndex = protocol::GetLong(content, "SpinDayIndex", GameManager::SpinDayIndex);
+void GeneralFunction::TakePlayerState(const protocol::PlayerState& state) {
+  GameManager::Gold = state.Gold;
+  GameManager::Silver = state.Silver;
+  GameManager::Diamonds = state.Diamonds;
+  if (state.SpinPrice) GameManager::SpinPrice = *state.SpinPrice;
+  if (state.SpinResult) GameManager::SpinResult = *state.SpinResult;
+  if (state.SpinCount) GameManager::SpinCount = *state.SpinCount;
+  if (state.SpinDayIndex) GameManager::SpinDayIndex = *state.SpinDayIndex;
 }
 
-void GeneralFunction::OnLoginAck(const Json& args) {
-  Json response = GameManager::MyEncryptor().DecryptResponceJson(Arg0(args));
-  ExtentionMethods::Log("LOGIN Responce: " + protocol::DumpJson(response));
-  if (HandleFailure(response)) return;
-  Json content = ContentOf(response);
-  TakeSpinState(content);
-  if (protocol::Has(content, "RoomId")) {
-    GameManager::RoomId = protocol::MyStr(content, "RoomId");
+void GeneralFunction::OnLoginAck(const Reply<protocol::LoginContent>& reply) {
+  if (HandleFailure(reply)) return;
+  const protocol::LoginContent& content = *reply.value;
+  TakePlayerState(content);
+  if (content.RoomId) {
+    GameManager::RoomId = *content.RoomId;
     LoadSceneWithLoadingScreen("GameScene", 0);
     return;
   }
-  if (HomeScene::intance) {
-    HomeScene::intance->UpdateGUI();
-    if (const Json* ads = protocol::Field(content, "AdRewardDetail"))
-      GameManager::rewardAdsData = *ads;
-    HomeScene::intance->RefreshVideoReward();
-    if (!protocol::Has(content, "DailyBonus")) {
-      if (GameManager::isAdsShowFirstTime) {
-        HomeScene::intance->ShowRatingPrompt();
-      } else {
-        ExtentionMethods::Log("OpenPopup");
-        GameManager::isAdsShowFirstTime = true;
-        HomeScene::intance->ShowRewardAdsPopup();
-      }
-    }
-    if (loadingView1) loadingView1->SetActive(false);
-    if (loadingView2) loadingView2->SetActive(false);
-    if (maintenanceView) maintenanceView->SetActive(false);
+  if (!CoreSignals::loggedIn.Emit(content)) {
+    LoadSceneWithLoadingScreen("HomeScene", 0);
     return;
   }
-  LoadSceneWithLoadingScreen("HomeScene", 0);
+  if (loadingView1) loadingView1->SetActive(false);
+  if (loadingView2) loadingView2->SetActive(false);
+  if (maintenanceView) maintenanceView->SetActive(false);
 }
 
 // ------------------------------------------------- 4. player-info refresh ---
@@ -273,28 +237,19 @@ void GeneralFunction::OnLoginAck(const Json& args) {
 void GeneralFunction::UpdateUserDetail() {
   if (!socketIo) return;
   Json body = protocol::request::GetPlayerInfo(GameManager::UserId.get());
-  ExtentionMethods::Log("Clint " + std::string(ev::GETUSERDETAIL) + " : " +
-                        protocol::DumpJson(body));
-  auto self = refAs<GeneralFunction>();
-  socketIo->Emit(ev::GETUSERDETAIL, GameManager::MyEncryptor().EncryptSendJson(body),
-                 [self](const Json& args) {
-                   if (self) self->OnPlayerInfoAck(args);
-                 });
+  Channel().Ask(
+      ev::GETUSERDETAIL, body, *this, protocol::ReadPlayerInfoAnswer,
+      [this](const Reply<protocol::PlayerInfoContent>& reply) { OnPlayerInfoAck(reply); },
+      {.requestLog = "Clint GET_PLAYER_INFO : ", .answerLog = "GETUSERDETAIL Responce : "});
 }
 
-void GeneralFunction::OnPlayerInfoAck(const Json& args) {
-  Json response = GameManager::MyEncryptor().DecryptResponceJson(Arg0(args));
-  if (HandleFailure(response)) return;
-  ExtentionMethods::Log("GETUSERDETAIL Responce : " + protocol::DumpJson(response));
-  Json content = ContentOf(response);
-  TakeSpinState(content);
-  if (const Json* ads = protocol::Field(content, "AdRewardDetail"))
-    GameManager::rewardAdsData = *ads;
-  GameManager::removeAds = protocol::GetLong(content, "IsAd") != 0;
-  if (HomeScene::intance)
-    HomeScene::intance->UpdateGUI();
-  else
-    SetLocalSeatChips();
+void GeneralFunction::OnPlayerInfoAck(const Reply<protocol::PlayerInfoContent>& reply) {
+  if (HandleFailure(reply)) return;
+  const protocol::PlayerInfoContent& content = *reply.value;
+  TakePlayerState(content);
+  if (content.AdRewardDetail) GameManager::rewardAdsData = *content.AdRewardDetail;
+  GameManager::removeAds = content.IsAd != 0;
+  CoreSignals::playerInfoRefreshed.Emit();
   if (maintenanceView) maintenanceView->SetActive(false);
 }
 
@@ -305,18 +260,13 @@ void GeneralFunction::EmitRequestGame() {
   Json body =
       protocol::request::RequestTable(GameManager::UserId.get(), GameManager::RoomType,
                                       GameManager::RoomBootAmount, GameManager::CurrencyType.get());
-  ExtentionMethods::Log("Client " + std::string(ev::REQUESTGAME) + " : " +
-                        protocol::DumpJson(body));
-  auto self = refAs<GeneralFunction>();
-  socketIo->Emit(ev::REQUESTGAME, GameManager::MyEncryptor().EncryptSendJson(body),
-                 [self](const Json& args) {
-                   if (!self) return;
-                   Json response = GameManager::MyEncryptor().DecryptResponceJson(Arg0(args));
-                   ExtentionMethods::Log(std::string(ev::REQUESTGAME) +
-                                         " Responce : " + protocol::DumpJson(response));
-                   GameManager::RoomId = protocol::MyStr(response, "RoomId");
-                   self->LoadSceneWithLoadingScreen("GameScene", 0);
-                 });
+  Channel().Ask(ev::REQUESTGAME, body, *this, protocol::ReadTableAnswer,
+                [this](const Reply<protocol::TableAnswer>& reply) {
+                  // No room, no table: the lobby stays as it is.
+                  if (!reply.ok()) return;
+                  GameManager::RoomId = reply.value->RoomId;
+                  LoadSceneWithLoadingScreen("GameScene", 0);
+                });
 }
 
 // ------------------------------------------------------- 6. network watch ---
@@ -384,7 +334,7 @@ void GeneralFunction::OnApplicationPause(bool paused) {
 void GeneralFunction::UpdateSatatus(int status) {
   if (!socketIo) return;
   Json body = protocol::request::UpdatePlayerStatus(GameManager::UserId.get(), status);
-  EmitEnveloped(ev::UPDATESTATUS, body, "Clint UPDATE_PLAYER_STATUS : ");
+  Channel().Send(ev::UPDATESTATUS, body, "Clint UPDATE_PLAYER_STATUS : ");
 }
 
 void GeneralFunction::GoFast(float fastTime) {
@@ -410,14 +360,13 @@ void GeneralFunction::Update() {
   const std::string scene = LoadedSceneName();
   if (scene == "Avatar") {
     if (now - EscTime < 1) {
-      if (AvatarScene::intance) AvatarScene::intance->CloseEditor();
+      CoreSignals::closeProfileEditor.Emit();
     } else {
       showToast("Press again to go back", 1);
       EscTime = now;
     }
   } else if (scene == "GameScene") {
-    if (GameScene::intance && GameScene::intance->CanToggleBackMenu())
-      GameScene::intance->ToggleBackMenu();
+    CoreSignals::tableBackKey.Emit();
   } else {
     if (now - EscTime < 1) {
       ExitGame();
@@ -506,14 +455,12 @@ void GeneralFunction::ShowConfirmDialoag(const std::string& msg, std::function<v
 
 // ------------------------------------------------------ 11. forced logout ---
 
-void GeneralFunction::OnUnauthorized(const Json& data) {
-  Json body = GameManager::MyEncryptor().DecryptResponceJson(data);
-  ExtentionMethods::Log("Server " + std::string(ev::UNAUTHORIZED) + " : " +
-                        protocol::DumpJson(body));
+void GeneralFunction::OnUnauthorized(const protocol::UnauthorizedPush& push) {
   ResetUserData();
   LoadSceneWithLoadingScreen("Login", 0);
-  showToast(protocol::MyStr(body, "Message"), 5);
+  showToast(push.Message, 5);
   GameManager::LogEvent("ON_UNAUTORIZED");
+  CoreSignals::forcedLogout.Emit(push.Message);
 }
 
 void GeneralFunction::ResetUserData() {
@@ -551,16 +498,8 @@ void GeneralFunction::ExitGame() {
 
 // -------------------------------------------------------- 12. invitations ---
 
-void GeneralFunction::RefreshLobby() {
-  if (HomeScene::intance) HomeScene::intance->UpdateGUI();
-}
-
-void GeneralFunction::OnInviteFriend(const Json& data) {
-  Json body = GameManager::MyEncryptor().DecryptResponceJson(data);
-  ExtentionMethods::Log("Server " + std::string(ev::ONINVITEFRIEND) + " Responce " +
-                        protocol::DumpJson(body));
-  if (onInvitation) onInvitation(InvitationFields(body), false);
-  RefreshLobby();
+void GeneralFunction::OnInviteFriend(const protocol::Invitation& invitation) {
+  CoreSignals::invitationReceived.Emit(invitation, false);
 }
 
 void GeneralFunction::OnDynamicLink(const std::string& url) {
@@ -586,25 +525,17 @@ void GeneralFunction::OnDynamicLink(const std::string& url) {
 engine::Coroutine GeneralFunction::InviteFromLinkLater(Json payload) {
   co_await engine::Seconds(2);
   ExtentionMethods::Log("Invite Data from Link : " + protocol::DumpJson(payload));
-  if (onInvitation) onInvitation(InvitationFields(payload), true);
-  RefreshLobby();
+  if (auto invitation = protocol::ReadInvitation(payload))
+    CoreSignals::invitationReceived.Emit(*invitation, true);
 }
 
 // -------------------------------------------------------- 13. balance push ---
 
-void GeneralFunction::SetLocalSeatChips() {
-  if (GameScene::intance) GameScene::intance->SetMyChips(GameManager::CurrentCurrency());
-}
-
-void GeneralFunction::OnBalancePush(const Json& data) {
-  Json body = GameManager::MyEncryptor().DecryptResponceJson(data);
-  ExtentionMethods::Log("Server " + std::string(ev::UPDATECHIPS) + " : " +
-                        protocol::DumpJson(body));
-  GameManager::Gold = protocol::GetLong(body, "Gold");
-  GameManager::Silver = protocol::GetLong(body, "Silver");
-  GameManager::Diamonds = protocol::GetLong(body, "Diamonds");
-  RefreshLobby();
-  SetLocalSeatChips();
+void GeneralFunction::OnBalancePush(const protocol::BalancePush& push) {
+  GameManager::Gold = push.Gold;
+  GameManager::Silver = push.Silver;
+  GameManager::Diamonds = push.Diamonds;
+  CoreSignals::balancesChanged.Emit();
 }
 
 }  // namespace kalvora

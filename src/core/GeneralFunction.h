@@ -12,11 +12,13 @@
 #include <string>
 
 #include "core/GameSocket.h"
+#include "core/RequestChannel.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/ui/Controls.h"
 #include "platform/engine/ui/Graphics.h"
 #include "platform/engine/ui/Media.h"
 #include "protocol/Json.h"
+#include "protocol/messages/Session.h"
 
 namespace kalvora {
 
@@ -56,15 +58,14 @@ class GeneralFunction : public engine::Component {
   // call that reports success, or failure with its error text.
   using NetworkCheck = std::function<void(std::function<void(bool ok, const std::string& error)>)>;
   NetworkCheck networkCheck;
-  // Hands an invitation to the invitation list (fromLink tells where it came
-  // from); the invitations screen plugs in here.
-  std::function<void(const protocol::Json& invitation, bool fromLink)> onInvitation;
   // Stops any speech; the speech service plugs in here.
   std::function<void()> stopSpeech;
   // Signs out of the social providers; the login screen plugs in here.
   std::function<void(bool facebook, bool google)> socialSignOut;
 
   // ---- operations ----
+  // The game socket's request channel (does nothing without a socket).
+  RequestChannel Channel() const;
   void StartSocket();
   void StopSocket();
   void EmitLogin();
@@ -99,18 +100,16 @@ class GeneralFunction : public engine::Component {
 
  private:
   void OnConnect(const protocol::Json& data);
-  void OnLoginAck(const protocol::Json& args);
-  void OnPlayerInfoAck(const protocol::Json& args);
-  bool HandleFailure(const protocol::Json& response);
-  void TakeSpinState(const protocol::Json& content);
-  void OnBalancePush(const protocol::Json& data);
-  void OnUnauthorized(const protocol::Json& data);
-  void OnInviteFriend(const protocol::Json& data);
-  void SetLocalSeatChips();
-  void RefreshLobby();
+  void OnLoginAck(const Reply<protocol::LoginContent>& reply);
+  void OnPlayerInfoAck(const Reply<protocol::PlayerInfoContent>& reply);
+  template <class C>
+  bool HandleFailure(const Reply<C>& reply);
+  void TakePlayerState(const protocol::PlayerState& state);
+  void OnBalancePush(const protocol::BalancePush& push);
+  void OnUnauthorized(const protocol::UnauthorizedPush& push);
+  void OnInviteFriend(const protocol::Invitation& invitation);
   void SetNetworkMarker(bool visible);
   void ApplyOrientation();
-  void EmitEnveloped(const std::string& event, const protocol::Json& body, const char* logLine);
   engine::Coroutine NetworkWatch();
   engine::Coroutine LoadingScreenSequence(std::string sceneName, float delay);
   engine::Coroutine GoFastSequence(float fastTime);
@@ -121,8 +120,5 @@ class GeneralFunction : public engine::Component {
   int deepLinkSubscription_ = 0;
   int pointerSubscription_ = 0;
 };
-
-// Picks the invitation fields the invitation list takes from a body.
-protocol::Json InvitationFields(const protocol::Json& body);
 
 }  // namespace kalvora

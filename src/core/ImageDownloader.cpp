@@ -1,4 +1,4 @@
-#include "account/ImageDownloader.h"
+#include "core/ImageDownloader.h"
 
 #include <SDL.h>
 #include <SDL_image.h>

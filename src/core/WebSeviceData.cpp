@@ -10,11 +10,11 @@
 #include <map>
 #include <sstream>
 
-#include "account/ImageDownloader.h"
+#include "core/CoreSignals.h"
 #include "core/ExtentionMethods.h"
 #include "core/GameManager.h"
 #include "core/GeneralFunction.h"
-#include "lobby/HomeScene.h"
+#include "core/ImageDownloader.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/ui/SceneFile.h"
@@ -412,7 +412,7 @@ engine::Coroutine VideoRewardSequence(engine::Engine& e, Json request, LogOption
     gf->showToast("Succesfully Rewarded!", 2);
     if (gf->loadingView2) gf->loadingView2->SetActive(false);
   }
-  if (HomeScene::intance) HomeScene::intance->UpdateGUI();
+  CoreSignals::balancesChanged.Emit();
   if (WebSeviceData::refreshSpinWheel) WebSeviceData::refreshSpinWheel();
 }
 
@@ -503,7 +503,7 @@ engine::Coroutine ProfilePicturesSequence(engine::Engine& e) {
     co_await FetchInto(e, GameManager::ProfileImageURL, &GameManager::cameraImage);
   if (GameManager::isSocialLogin() && IsBlank(GameManager::socialImage)) {
     co_await FetchInto(e, GameManager::SocialPictureUrl.get(), &GameManager::socialImage);
-    if (HomeScene::intance) HomeScene::intance->UpdateGUI();
+    CoreSignals::profilePicturesLoaded.Emit();
   }
 }
 

@@ -6,6 +6,8 @@ list(APPEND KALVORA_GAME_SOURCES
   core/ConnectionIndicator.cpp
   core/DeviceServices.cpp
   core/GeneralFunction.cpp
+  core/RequestChannel.cpp
   core/WebSeviceData.cpp
+  core/ImageDownloader.cpp
   core/Startup.cpp
 )

@@ -1,9 +1,11 @@
 #include "lobby/HomeScene.h"
 
+#include "core/CoreSignals.h"
 #include "core/ExtentionMethods.h"
 #include "core/GameManager.h"
 #include "core/GeneralFunction.h"
 #include "platform/engine/ui/SceneFile.h"
+#include "ui/SoundSetting.h"
 
 namespace kalvora {
 
@@ -17,6 +19,28 @@ void HomeScene::BindReferences(engine::ReferenceBinder& b) {
 void HomeScene::Awake() {
   intance = this;
   if (practiceButton) practiceButton->onClick.Add([this] { OnPracticeBtn(); });
+  auto refresh = [this] { UpdateGUI(); };
+  CoreSignals::balancesChanged.Connect(*this, refresh);
+  CoreSignals::playerInfoRefreshed.Connect(*this, refresh);
+  CoreSignals::profilePicturesLoaded.Connect(*this, refresh);
+  CoreSignals::invitationReceived.Connect(
+      *this, [this](const protocol::Invitation&, bool) { UpdateGUI(); });
+  CoreSignals::loggedIn.Connect(*this, [this](const protocol::LoginContent& c) { OnLoggedIn(c); });
+  SoundSetting::settingsChanged.Connect(*this, refresh);
+}
+
+void HomeScene::OnLoggedIn(const protocol::LoginContent& content) {
+  UpdateGUI();
+  if (content.AdRewardDetail) GameManager::rewardAdsData = *content.AdRewardDetail;
+  RefreshVideoReward();
+  if (content.DailyBonus) return;
+  if (GameManager::isAdsShowFirstTime) {
+    ShowRatingPrompt();
+  } else {
+    ExtentionMethods::Log("OpenPopup");
+    GameManager::isAdsShowFirstTime = true;
+    ShowRewardAdsPopup();
+  }
 }
 
 void HomeScene::OnPracticeBtn() {

@@ -10,6 +10,7 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/ui/Controls.h"
 #include "platform/engine/ui/Graphics.h"
+#include "protocol/messages/Session.h"
 
 namespace kalvora {
 
@@ -28,6 +29,8 @@ class HomeScene : public engine::Component {
   void UpdateGUI();
   // Opens the practice bench behind the loading cover.
   void OnPracticeBtn();
+  // The socket login succeeded while the lobby shows.
+  void OnLoggedIn(const protocol::LoginContent& content);
   void RefreshVideoReward() { ++videoRewardRefreshCount; }
   void ShowRatingPrompt() { ++ratingPromptCount; }
   void ShowRewardAdsPopup() { ++rewardAdsPopupCount; }

@@ -11,10 +11,11 @@
 #include "platform/engine/ui/Graphics.h"
 #include "rules/Card.h"
 #include "rules/GameRules.h"
+#include "ui/ThemeUpdater.h"
 
 namespace kalvora {
 
-class CardObject : public engine::Component, public rules::CardView {
+class CardObject : public engine::Component, public rules::CardView, public ThemedCard {
  public:
   // The back chosen by the current theme; empty shows "Cards\Close".
   engine::SpriteRef themeBackCard;
@@ -45,6 +46,10 @@ class CardObject : public engine::Component, public rules::CardView {
   engine::Image* image() const { return image_; }
 
   const rules::Card& GetCard() const override { return card; }
+  void SetThemeBackCard(engine::SpriteRef back) override {
+    themeBackCard = std::move(back);
+    UpdateGUI();
+  }
   void Awake() override;
   void OnDestroy() override;
   void Configure(const nlohmann::json& properties) override;

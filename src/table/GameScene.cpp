@@ -2,6 +2,7 @@
 
 #include <span>
 
+#include "core/CoreSignals.h"
 #include "core/GameManager.h"
 #include "platform/engine/ui/SceneFile.h"
 #include "table/PlayerController.h"
@@ -27,6 +28,17 @@ void GameScene::Configure(const nlohmann::json& p) {
       {"Pack_Icon", &Pack_Icon},   {"Show_Icon", &Show_Icon},   {"SShow_Icon", &SShow_Icon},
   };
   for (const auto& [key, sprite] : sprites) ui::ReadSprite(p, key, *sprite);
+}
+
+void GameScene::Awake() {
+  intance = this;
+  // The local seat shows the balance of the table's currency.
+  auto showChips = [this] { SetMyChips(GameManager::CurrentCurrency()); };
+  CoreSignals::balancesChanged.Connect(*this, showChips);
+  CoreSignals::playerInfoRefreshed.Connect(*this, showChips);
+  CoreSignals::tableBackKey.Connect(*this, [this] {
+    if (CanToggleBackMenu()) ToggleBackMenu();
+  });
 }
 
 void GameScene::SetMyChips(int64_t chips) {

@@ -54,7 +54,7 @@ class GameScene : public engine::Component {
 
   void BindReferences(engine::ReferenceBinder& b) override;
   void Configure(const nlohmann::json& p) override;
-  void Awake() override { intance = this; }
+  void Awake() override;
   void OnDestroy() override {
     if (intance == this) intance = nullptr;
   }

@@ -4,7 +4,6 @@
 
 #include "core/ExtentionMethods.h"
 #include "core/GameManager.h"
-#include "lobby/HomeScene.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/ui/Graphics.h"
@@ -28,7 +27,7 @@ bool IsBlank(const std::string& text) {
 }
 
 void RefreshLobby() {
-  if (HomeScene::intance) HomeScene::intance->UpdateGUI();
+  SoundSetting::settingsChanged.Emit();
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/Signal.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/ui/Assets.h"
 #include "platform/engine/ui/Controls.h"
@@ -31,6 +32,8 @@ class StoredBool;
 class SoundSetting : public engine::Component {
  public:
   static inline SoundSetting* intance = nullptr;
+  // A switch of the popup changed (screens that show the switches redraw).
+  static inline Signal<> settingsChanged;
   // Speech is dropped this long after a return from the background.
   static constexpr double kSpeechQuietSeconds = 5;
   // How much the switches fade while the master switch holds them.

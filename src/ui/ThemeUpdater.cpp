@@ -4,8 +4,6 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
-#include "table/CardObject.h"
-#include "table/GameScene.h"
 #include "ui/Properties.h"
 
 namespace kalvora {
@@ -63,10 +61,9 @@ void ThemeUpdater::UpdateUI(const ThemeObject* theme) {
     seat->SetDefaultGiftIcon(theme->giftIcon);
     if (seat->ThemeGiftId() == -1) seat->ResetGiftDisplay();
   }
-  for (auto* card : cardObjects) {
-    if (!card || card->destroyed()) continue;
-    card->themeBackCard = theme->backCard;
-    card->UpdateGUI();
+  for (auto* object : cardObjects) {
+    if (!object || object->destroyed()) continue;
+    if (auto* card = object->GetComponent<ThemedCard>()) card->SetThemeBackCard(theme->backCard);
   }
 }
 

@@ -13,9 +13,6 @@
 
 namespace kalvora {
 
-class CardObject;
-class GameScene;
-
 // What a seat of the table offers the theme: its default gift badge. The
 // seat controller implements it; the updater finds every seat of the loaded
 // scenes through it.
@@ -27,6 +24,15 @@ class ThemedSeat {
   virtual int64_t ThemeGiftId() const = 0;
   // Redraws the gift display, so that a seat without a gift shows the badge.
   virtual void ResetGiftDisplay() = 0;
+};
+
+// What a card view offers the theme: its back. The table's card view
+// implements it; the updater reaches the cards it names through it.
+class ThemedCard {
+ public:
+  virtual ~ThemedCard() = default;
+  // Takes the theme's back and redraws.
+  virtual void SetThemeBackCard(engine::SpriteRef back) = 0;
 };
 
 // Scene properties: "backgroudPrefab" (template name), "chairSprite",
@@ -44,16 +50,18 @@ class ThemeObject : public engine::Component {
 };
 
 // References: "defultTheme", "backGroundParent", "chairImage", "tableImage",
-// "gameScene" (optional), "playerBorderImages", "cardObjects".
+// "gameScene" (optional, the table's controller), "playerBorderImages",
+// "cardObjects" (elements whose card view is a ThemedCard; one without is
+// left alone).
 class ThemeUpdater : public engine::Component {
  public:
   ThemeObject* defultTheme = nullptr;
   engine::GameObject* backGroundParent = nullptr;
   engine::Image* chairImage = nullptr;
   engine::Image* tableImage = nullptr;
-  GameScene* gameScene = nullptr;
+  engine::GameObject* gameScene = nullptr;
   std::vector<engine::Image*> playerBorderImages;
-  std::vector<CardObject*> cardObjects;
+  std::vector<engine::GameObject*> cardObjects;
 
   void UpdateUI(const ThemeObject* theme);
 

@@ -4,6 +4,7 @@
 
 #include "account/AvatarScene.h"
 #include "core/ConnectionIndicator.h"
+#include "core/CoreSignals.h"
 #include "core/DeviceServices.h"
 #include "core/GameManager.h"
 #include "core/GeneralFunction.h"
@@ -49,9 +50,10 @@ class GeneralFunctionTest : public ::testing::Test {
       ++probes;
       done(probeOk, probeOk ? "" : "Cannot connect to destination host");
     };
-    gf->onInvitation = [this](const Json& inv, bool fromLink) {
-      invitations.push_back({inv, fromLink});
-    };
+    invitationSlot = CoreSignals::invitationReceived.Connect(
+        [this](const protocol::Invitation& inv, bool fromLink) {
+          invitations.push_back({inv, fromLink});
+        });
   }
   void SignIn(const std::string& id = "1001") {
     GameManager::UserId = id;
@@ -85,7 +87,8 @@ class GeneralFunctionTest : public ::testing::Test {
   ConnectionIndicator* indicator = nullptr;
   int probes = 0;
   bool probeOk = true;
-  std::vector<std::pair<Json, bool>> invitations;
+  std::vector<std::pair<protocol::Invitation, bool>> invitations;
+  Subscription invitationSlot;
 };
 
 TEST_F(GeneralFunctionTest, OneControllerSurvivesSceneChangesAndASecondGoes) {
@@ -216,6 +219,56 @@ TEST_F(GeneralFunctionTest, Login405ShowsMaintenanceAndOtherCodesSignOut) {
   EXPECT_NEAR(gf->toastView->alpha, 0, 1e-6);
 }
 
+TEST_F(GeneralFunctionTest, AMalformedLoginAnswerTakesNothingAndKeepsTheLogin) {
+  // Success codes around content of the wrong shape: nothing of it is true,
+  // so neither the balances nor the stored login nor the scene change.
+  const Json answers[] = {
+      Json{{"StatusCode", 200}, {"Content", Json::array({1, 2})}},
+      Json{{"StatusCode", 200}, {"Content", "rich"}},
+      Json{{"StatusCode", 200}},
+      Json{{"StatusCode", 200}, {"Content", Json{{"RoomId", 42}, {"Silver", 1}}}},
+  };
+  SignIn();
+  gf->StartSocket();
+  for (const Json& answer : answers) {
+    SCOPED_TRACE(protocol::DumpJson(answer));
+    GameManager::Silver = 5000;
+    socket.RaiseConnect();
+    world.Advance(1.1);
+    ASSERT_TRUE(socket.Answer("PLAYER_LOGIN", answer));
+    world.Advance(0.5);
+    EXPECT_EQ(GameManager::Silver.get(), 5000);
+    EXPECT_TRUE(GameManager::isLogin);
+    EXPECT_EQ(Scene(), "");
+    EXPECT_EQ(GameManager::RoomId, "");
+  }
+}
+
+TEST_F(GeneralFunctionTest, AnUnreadableBalancePushChangesNoBalance) {
+  SignIn();
+  GoToLobby();
+  GameManager::Gold = 10;
+  const int before = HomeScene::intance->updateGuiCount;
+  socket.Push("ON_UPDATE_PLAYER_CHIPS", Json::array({1, 2, 3}));
+  socket.Raise("ON_UPDATE_PLAYER_CHIPS", Json{{"Data", "not a cipher text"}});
+  EXPECT_EQ(GameManager::Gold.get(), 10);
+  EXPECT_EQ(HomeScene::intance->updateGuiCount, before);
+}
+
+TEST_F(GeneralFunctionTest, TheBackKeyReachesTheTableAndTheProfileEditorThroughSignals) {
+  world.LoadScene("GameScene");
+  world.Frames(1);
+  ASSERT_NE(GameScene::intance, nullptr);
+  PressBack();
+  EXPECT_TRUE(GameScene::intance->backMenuOpen);
+  GameScene::intance->localTurn = false;  // not the local player's turn: no menu
+  PressBack();
+  EXPECT_TRUE(GameScene::intance->backMenuOpen);
+  GameScene::intance->localTurn = true;
+  PressBack();
+  EXPECT_FALSE(GameScene::intance->backMenuOpen);
+}
+
 TEST_F(GeneralFunctionTest, PlayerInfoRefreshTableRequestAndBalancePushes) {
   SignIn();
   GoToLobby();
@@ -286,8 +339,10 @@ TEST_F(GeneralFunctionTest, InvitationPushesAndLinks) {
                                        {"Extra", 1}});
   ASSERT_EQ(invitations.size(), 1u);
   EXPECT_FALSE(invitations[0].second);
-  EXPECT_EQ(invitations[0].first["PlayerName"], "Ravi");
-  EXPECT_FALSE(invitations[0].first.contains("Extra"));
+  EXPECT_EQ(invitations[0].first.PlayerName, "Ravi");
+  EXPECT_EQ(invitations[0].first.RoomId, "R1");
+  EXPECT_EQ(invitations[0].first.RoomType, 2);
+  EXPECT_EQ(invitations[0].first.UserId, "2002");
 
   auto link = [](const Json& payload) {
     std::string b64 = protocol::SecureEncryptor::JsonObjectToBase64(payload);
@@ -306,7 +361,7 @@ TEST_F(GeneralFunctionTest, InvitationPushesAndLinks) {
   world.Advance(0.2);
   ASSERT_EQ(invitations.size(), 2u);
   EXPECT_TRUE(invitations[1].second);
-  EXPECT_EQ(invitations[1].first["RoomId"], "R3");
+  EXPECT_EQ(invitations[1].first.RoomId, "R3");
   // Not an invitation link at all: nothing.
   gf->OnDynamicLink("https://elsewhere.example/x");
   world.Advance(3);

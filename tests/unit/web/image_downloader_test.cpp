@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include "account/ImageDownloader.h"
 #include "core/ExtentionMethods.h"
 #include "core/GameManager.h"
+#include "core/ImageDownloader.h"
 #include "core/WebSeviceData.h"
 #include "platform/services/DataFolder.h"
 #include "platform/services/Http.h"

@@ -7,10 +7,10 @@
 
 #include <gtest/gtest.h>
 
-#include "account/ImageDownloader.h"
 #include "core/ExtentionMethods.h"
 #include "core/GameManager.h"
 #include "core/GeneralFunction.h"
+#include "core/ImageDownloader.h"
 #include "core/WebSeviceData.h"
 #include "platform/engine/ui/Input.h"
 #include "platform/engine/ui/SceneFile.h"

@@ -1,0 +1,2 @@
+// A screen including its own folder: allowed.
+#include "table/Seat.h"

@@ -1,0 +1,2 @@
+// A lower folder reaching up into a screen: the include check must refuse it.
+#include "table/Seat.h"
