@@ -9,8 +9,8 @@
 #include "core/RequestChannel.h"
 #include "platform/headless/TestWorld.h"
 #include "protocol/messages/Session.h"
-#include "support/FakeSocket.h"
 #include "support.h"
+#include "support/FakeSocket.h"
 
 namespace kalvora {
 namespace {
