@@ -1,8 +1,11 @@
-// libFuzzer target: the fast JSON reader and printer against the library
-// they stand in for. Whatever nlohmann's parse() accepts (within the nesting
-// limit, and without a NUL byte) must read to the same value, types included, and print to the same
-// bytes as its dump(); whatever it refuses must be refused. Printing any
-// string, valid UTF-8 or not, must match dump() with replacement.
+// libFuzzer target: the JSON reader and printer on any bytes. Reading never
+// crashes nor throws; what it accepts is what the library's plain parse()
+// accepts, less a text with a NUL byte or nested past the limit; what it
+// accepts prints to text that reads back to the same value, types and key
+// order included (a whole number may come back unsigned), and prints again to
+// the same bytes. Any bytes as a string
+// value or a key print (invalid UTF-8 replaced) to text that reads back.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -12,12 +15,16 @@
 
 namespace {
 
+using kalvora::protocol::DumpJson;
 using kalvora::protocol::Json;
+using kalvora::protocol::kMaxJsonDepth;
+using kalvora::protocol::ParseJson;
 
 void Check(bool ok) {
   if (!ok) __builtin_trap();
 }
 
+// How deep the brackets of a text nest, strings skipped.
 std::size_t Depth(std::string_view text) {
   std::size_t depth = 0, deepest = 0;
   bool inString = false, escaped = false;
@@ -41,8 +48,14 @@ std::size_t Depth(std::string_view text) {
   return deepest;
 }
 
+// The type, whole numbers as one: "-0" reads as a signed zero and prints as
+// "0", which reads back unsigned.
+Json::value_t Kind(const Json& v) {
+  return v.is_number_unsigned() ? Json::value_t::number_integer : v.type();
+}
+
 bool SameTypes(const Json& a, const Json& b) {
-  if (a.type() != b.type() || a.size() != b.size()) return false;
+  if (Kind(a) != Kind(b) || a.size() != b.size()) return false;
   if (a.is_array()) {
     for (std::size_t i = 0; i < a.size(); ++i) {
       if (!SameTypes(a[i], b[i])) return false;
@@ -57,35 +70,39 @@ bool SameTypes(const Json& a, const Json& b) {
   return true;
 }
 
+// Printed text reads back to the same value and prints to the same bytes.
+void CheckRoundTrip(const Json& value) {
+  const std::string printed = DumpJson(value);
+  const auto back = ParseJson(printed);
+  Check(back.has_value());
+  Check(*back == value);
+  Check(SameTypes(*back, value));
+  Check(DumpJson(*back) == printed);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
 
-  const auto ours = kalvora::protocol::ParseJson(text);
-  const Json theirs = Json::parse(text.begin(), text.end(), nullptr, false);
-  if (theirs.is_discarded()) {
-    Check(!ours.has_value());
-  } else if (!ours) {
-    // Refused on purpose: nesting past the limit, and a NUL byte, which the
-    // library takes for the end of the text (and so accepts "4<NUL>junk").
-    Check(Depth(text) > kalvora::protocol::kMaxJsonDepth ||
-          text.find('\0') != std::string_view::npos);
-  } else {
-    Check(*ours == theirs);
-    Check(SameTypes(*ours, theirs));
-    const std::string printed = kalvora::protocol::DumpJson(*ours);
-    Check(printed == theirs.dump());
-    Check(kalvora::protocol::ParseJson(printed) == ours);
+  const auto value = ParseJson(text);
+  const Json plain = Json::parse(text.begin(), text.end(), nullptr, false);
+  const bool ours = text.find('\0') == std::string_view::npos && Depth(text) <= kMaxJsonDepth;
+  Check(value.has_value() == (!plain.is_discarded() && ours));
+  if (value) {
+    Check(*value == plain);
+    CheckRoundTrip(*value);
   }
 
-  // Any bytes as a string value and as a key.
-  Json value = std::string(text);
-  Check(kalvora::protocol::DumpJson(value) ==
-        value.dump(-1, ' ', false, Json::error_handler_t::replace));
+  // Any bytes as a string and as a key: printed valid, read back as a string
+  // (the same one where the bytes were valid UTF-8).
+  const Json string = std::string(text);
+  const auto back = ParseJson(DumpJson(string));
+  Check(back.has_value() && back->is_string());
+  if (back && *back != string) Check(DumpJson(*back) == DumpJson(string));
   Json object = Json::object();
   object[std::string(text)] = 1;
-  Check(kalvora::protocol::DumpJson(object) ==
-        object.dump(-1, ' ', false, Json::error_handler_t::replace));
+  const auto backObject = ParseJson(DumpJson(object));
+  Check(backObject.has_value() && backObject->is_object() && backObject->size() == 1);
   return 0;
 }

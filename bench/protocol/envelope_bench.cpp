@@ -2,8 +2,9 @@
 // of a five-player table. One round trip is what a message costs the two
 // sides together: print and encipher into the envelope, then decipher and
 // parse out of it. The parts are measured alone beside it, each with its
-// reference: the library's own parse() and dump() that the fast reader and
-// printer stand in for, and OpenSSL's plain one-shot use of the cipher.
+// reference: the library's plain parse() and dump() under ParseJson and
+// DumpJson (the difference is the price of the NUL and nesting rules), and
+// OpenSSL's plain one-shot use of the cipher.
 #include <string>
 
 #include <benchmark/benchmark.h>

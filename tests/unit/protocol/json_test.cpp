@@ -1,5 +1,6 @@
-// The fast reader and printer agree with the library on every kind of text,
-// refuse what they should, and stay within the nesting limit.
+// The reader and printer agree with the library's plain parse() and dump()
+// on every kind of text, refuse what they should (a NUL byte, nesting past
+// the limit), and print what the library would throw on.
 #include <string>
 
 #include <gtest/gtest.h>
@@ -38,7 +39,7 @@ TEST(JsonTest, ReadsAndPrintsAsTheLibraryDoes) {
 
 TEST(JsonTest, DuplicateKeysKeepTheFirstPlaceAndTheLastValue) {
   EXPECT_EQ(DumpJson(*ParseJson(R"({"a":1,"b":2,"a":3})")), R"({"a":3,"b":2})");
-  // Past 32 keys the duplicates are found through an index: same answer.
+  // Among many keys: the same answer.
   std::string text = "{";
   for (int i = 0; i < 40; ++i) text += "\"k" + std::to_string(i) + "\":" + std::to_string(i) + ",";
   text += R"("k3":"again","k39":"last"})";
@@ -90,12 +91,28 @@ TEST(JsonTest, RefusesWhatIsNotOneJsonText) {
 }
 
 TEST(JsonTest, NestingStopsAtTheLimit) {
-  const auto nested = [](std::size_t depth) {
+  const auto arrays = [](std::size_t depth) {
     return std::string(depth, '[') + std::string(depth, ']');
   };
-  EXPECT_TRUE(ParseJson(nested(kMaxJsonDepth)).has_value());
-  EXPECT_FALSE(ParseJson(nested(kMaxJsonDepth + 1)).has_value());
-  EXPECT_FALSE(ParseJson(nested(100000)).has_value());
+  // Objects, and the innermost level an object in arrays.
+  const auto objects = [](std::size_t depth) {
+    std::string text;
+    for (std::size_t i = 1; i < depth; ++i) text += R"({"k":)";
+    return text + "{}" + std::string(depth - 1, '}');
+  };
+  const auto mixed = [](std::size_t depth) {
+    return std::string(depth - 1, '[') + R"({"x":1})" + std::string(depth - 1, ']');
+  };
+  for (const auto& nested : {+arrays, +objects, +mixed}) {
+    const auto atLimit = ParseJson(nested(kMaxJsonDepth));
+    ASSERT_TRUE(atLimit.has_value()) << nested(kMaxJsonDepth);
+    EXPECT_EQ(*atLimit, Library(nested(kMaxJsonDepth)));
+    EXPECT_FALSE(ParseJson(nested(kMaxJsonDepth + 1)).has_value()) << nested(kMaxJsonDepth + 1);
+    EXPECT_FALSE(ParseJson(nested(100000)).has_value());
+  }
+  // Deep inside an object's member, after other members.
+  const std::string late = R"({"a":1,"b":)" + arrays(kMaxJsonDepth) + "}";
+  EXPECT_FALSE(ParseJson(late).has_value());
 }
 
 TEST(JsonTest, PrintsInvalidUtf8AsTheLibraryReplacesIt) {
