@@ -24,7 +24,7 @@
 #include "platform/sdl/Offscreen.h"
 #include "platform/services/PreferenceStore.h"
 #include "support/FakeSocket.h"
-#include "support/Files.h"
+#include "support/Screenshots.h"
 #include "ui/Popup.h"
 #include "ui/Presentation.h"
 #include "ui/SoundSetting.h"
@@ -32,16 +32,9 @@
 using namespace kalvora;
 using namespace kalvora::engine;
 using kalvora::testing::FakeSocket;
+using kalvora::testing::Rgb;
 
 namespace {
-
-struct Rgb {
-  float r = 0, g = 0, b = 0;
-  float Distance(const Rgb& o) const {
-    return std::max({std::abs(r - o.r), std::abs(g - o.g), std::abs(b - o.b)});
-  }
-  Rgb Times(float k) const { return {r * k, g * k, b * k}; }
-};
 
 // The mean colour of the 5 x 5 pixels around a canvas point (y up).
 Rgb At(const sdl::Offscreen& shot, Vec2 canvas) {
@@ -117,25 +110,17 @@ class OverlayTest : public ::testing::TestWithParam<Overlay> {
     gf->networkCheck = [](auto done) { done(true, ""); };
     ASSERT_TRUE(world.LoadScene("HomeScene"));
     world.Frames(2);
-    // KALVORA_SHOTS_DIR keeps the pictures for a person to look at.
-    if (const char* keep = std::getenv("KALVORA_SHOTS_DIR"); keep && *keep) {
-      dir = keep;
-    } else {
-      dir = temp_.emplace().path();
-    }
-    std::filesystem::create_directories(dir);
   }
   void TearDown() override {
     FontMetrics::Install(nullptr);
     platform::SetPreferences(nullptr);
-    temp_.reset();
   }
   std::unique_ptr<sdl::Offscreen> Shoot(const std::string& name) {
     auto shot = std::make_unique<sdl::Offscreen>(1920, 1080);
     EXPECT_TRUE(shot->ok()) << shot->error();
     shot->Draw(world.engine());
     std::string error;
-    EXPECT_TRUE(shot->SavePng((dir / (name + ".png")).string(), error)) << error;
+    EXPECT_TRUE(shot->SavePng((shots.path() / (name + ".png")).string(), error)) << error;
     return shot;
   }
 
@@ -143,8 +128,7 @@ class OverlayTest : public ::testing::TestWithParam<Overlay> {
   TestWorld world;
   FakeSocket socket;
   GeneralFunction* gf = nullptr;
-  std::filesystem::path dir;
-  std::optional<kalvora::testing::TempDir> temp_;
+  kalvora::testing::ShotsFolder shots;
 };
 
 // Roots draw by layer (the scenes', then the persistent ones), then by

@@ -13,59 +13,19 @@
 #include "platform/sdl/Fonts.h"
 #include "platform/sdl/Offscreen.h"
 #include "scene/practice/Bench.h"
-#include "support/Files.h"
+#include "support/Screenshots.h"
 
 using namespace kalvora;
 using namespace kalvora::engine;
 using kalvora::testing::Bench;
 using kalvora::testing::C;
 using kalvora::testing::kDealSeconds;
+using kalvora::testing::Mean;
+using kalvora::testing::Picture;
+using kalvora::testing::Rgb;
+using kalvora::testing::ShotsFolder;
 
 namespace {
-
-struct Rgb {
-  float r = 0, g = 0, b = 0;
-  float Distance(const Rgb& o) const {
-    return std::max({std::abs(r - o.r), std::abs(g - o.g), std::abs(b - o.b)});
-  }
-};
-
-// The mean colour of a square of pixels around (x, y).
-Rgb Mean(SDL_Surface* s, float x, float y, int radius) {
-  Rgb m;
-  int n = 0;
-  SDL_LockSurface(s);
-  for (int j = -radius; j <= radius; ++j)
-    for (int i = -radius; i <= radius; ++i) {
-      int px = static_cast<int>(std::lround(x)) + i, py = static_cast<int>(std::lround(y)) + j;
-      if (px < 0 || py < 0 || px >= s->w || py >= s->h) continue;
-      Uint32 v = static_cast<const Uint32*>(s->pixels)[py * (s->pitch / 4) + px];
-      Uint8 r, g, b;
-      SDL_GetRGB(v, s->format, &r, &g, &b);
-      m.r += r;
-      m.g += g;
-      m.b += b;
-      ++n;
-    }
-  SDL_UnlockSurface(s);
-  if (n) m = {m.r / n, m.g / n, m.b / n};
-  return m;
-}
-
-struct Picture {
-  SDL_Surface* s = nullptr;
-  explicit Picture(const std::string& file) {
-    if (SDL_Surface* raw = IMG_Load(file.c_str())) {
-      s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
-      SDL_FreeSurface(raw);
-    }
-  }
-  ~Picture() {
-    if (s) SDL_FreeSurface(s);
-  }
-  Picture(const Picture&) = delete;
-  Picture& operator=(const Picture&) = delete;
-};
 
 class ScreenshotTest : public Bench {
  protected:
@@ -73,30 +33,15 @@ class ScreenshotTest : public Bench {
     Bench::SetUp();
     static sdl::SdlFontMetrics metrics;
     if (sdl::FontLibrary::Instance().available()) FontMetrics::Install(&metrics);
-    // KALVORA_SHOTS_DIR keeps the pictures for a person to look at.
-    if (const char* keep = std::getenv("KALVORA_SHOTS_DIR"); keep && *keep) {
-      dir = keep;
-    } else {
-      dir = temp_.emplace().path();
-    }
-    std::filesystem::create_directories(dir);
   }
   void TearDown() override {
     FontMetrics::Install(nullptr);
-    temp_.reset();
     Bench::TearDown();
   }
 
   // Draws the bench, writes it, and reads the file back.
   std::unique_ptr<Picture> Shoot(const std::string& name) {
-    sdl::Offscreen target(1920, 1080);
-    EXPECT_TRUE(target.ok()) << target.error();
-    target.Draw(world.engine());
-    std::string error, file = (dir / name).string();
-    EXPECT_TRUE(target.SavePng(file, error)) << error;
-    auto pic = std::make_unique<Picture>(file);
-    EXPECT_NE(pic->s, nullptr) << IMG_GetError();
-    return pic;
+    return kalvora::testing::Shoot(world.engine(), shots.path() / name);
   }
 
   // The point of a card at (fx, fy) of its rectangle (y up), in screen pixels.
@@ -138,8 +83,7 @@ class ScreenshotTest : public Bench {
     EXPECT_EQ(checked, 15);
   }
 
-  std::filesystem::path dir;
-  std::optional<kalvora::testing::TempDir> temp_;  // none when the pictures are kept
+  ShotsFolder shots;
 };
 
 TEST_F(ScreenshotTest, AfterTheDealTheSeatsShowTheirFaces) {

@@ -14,55 +14,17 @@
 #include "platform/sdl/Fonts.h"
 #include "platform/sdl/Offscreen.h"
 #include "scene/table/TableWorld.h"
+#include "support/Screenshots.h"
 
 using namespace kalvora;
 using namespace kalvora::engine;
+using kalvora::testing::Mean;
+using kalvora::testing::Picture;
+using kalvora::testing::Rgb;
+using kalvora::testing::ShotsFolder;
 using kalvora::testing::TableWorld;
 
 namespace {
-
-struct Rgb {
-  float r = 0, g = 0, b = 0;
-  float Distance(const Rgb& o) const {
-    return std::max({std::abs(r - o.r), std::abs(g - o.g), std::abs(b - o.b)});
-  }
-};
-
-Rgb Mean(SDL_Surface* s, float x, float y, int radius) {
-  Rgb m;
-  int n = 0;
-  SDL_LockSurface(s);
-  for (int j = -radius; j <= radius; ++j)
-    for (int i = -radius; i <= radius; ++i) {
-      int px = static_cast<int>(std::lround(x)) + i, py = static_cast<int>(std::lround(y)) + j;
-      if (px < 0 || py < 0 || px >= s->w || py >= s->h) continue;
-      Uint32 v = static_cast<const Uint32*>(s->pixels)[py * (s->pitch / 4) + px];
-      Uint8 r, g, b;
-      SDL_GetRGB(v, s->format, &r, &g, &b);
-      m.r += r;
-      m.g += g;
-      m.b += b;
-      ++n;
-    }
-  SDL_UnlockSurface(s);
-  if (n) m = {m.r / n, m.g / n, m.b / n};
-  return m;
-}
-
-struct Picture {
-  SDL_Surface* s = nullptr;
-  explicit Picture(const std::string& file) {
-    if (SDL_Surface* raw = IMG_Load(file.c_str())) {
-      s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
-      SDL_FreeSurface(raw);
-    }
-  }
-  ~Picture() {
-    if (s) SDL_FreeSurface(s);
-  }
-  Picture(const Picture&) = delete;
-  Picture& operator=(const Picture&) = delete;
-};
 
 class TableShotTest : public TableWorld {
  protected:
@@ -70,31 +32,14 @@ class TableShotTest : public TableWorld {
     TableWorld::SetUp();
     static sdl::SdlFontMetrics metrics;
     if (sdl::FontLibrary::Instance().available()) FontMetrics::Install(&metrics);
-    if (const char* keep = std::getenv("KALVORA_SHOTS_DIR"); keep && *keep) {
-      dir = keep;
-      keep_ = true;
-    } else {
-      dir = std::filesystem::temp_directory_path() /
-            ("kalvora-table-shots-" + std::to_string(::getpid()));
-    }
-    std::filesystem::create_directories(dir);
   }
   void TearDown() override {
     FontMetrics::Install(nullptr);
-    std::error_code ec;
-    if (!keep_) std::filesystem::remove_all(dir, ec);
     TableWorld::TearDown();
   }
 
   std::unique_ptr<Picture> Shoot(const std::string& name) {
-    sdl::Offscreen target(1920, 1080);
-    EXPECT_TRUE(target.ok()) << target.error();
-    target.Draw(world.engine());
-    std::string error, file = (dir / name).string();
-    EXPECT_TRUE(target.SavePng(file, error)) << error;
-    auto pic = std::make_unique<Picture>(file);
-    EXPECT_NE(pic->s, nullptr) << IMG_GetError();
-    return pic;
+    return kalvora::testing::Shoot(world.engine(), shots.path() / name);
   }
 
   // A round under way: boot from everyone but the late comer, cards dealt
@@ -117,8 +62,7 @@ class TableShotTest : public TableWorld {
     seat(0)->SetPlayerStatus(PlayerStatus::CardSeen, 0, true);
   }
 
-  std::filesystem::path dir;
-  bool keep_ = false;
+  ShotsFolder shots;
 };
 
 TEST_F(TableShotTest, FiveSeatsWaitingBlindSeenPackedAndAWinner) {

@@ -1,0 +1,103 @@
+// Screenshots for the scene tests: the world drawn by the real renderer
+// offscreen, written as a PNG and read back as a person's viewer would, and
+// the colours found in it. Header only, for programs that link kalvora_sdl.
+#pragma once
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "platform/engine/Engine.h"
+#include "platform/sdl/Offscreen.h"
+#include "support/Files.h"
+
+namespace kalvora::testing {
+
+// Where the pictures go: KALVORA_SHOTS_DIR when it is set, kept there for a
+// person to look at; otherwise a temporary folder, removed with this.
+class ShotsFolder {
+ public:
+  ShotsFolder() {
+    if (const char* keep = std::getenv("KALVORA_SHOTS_DIR"); keep != nullptr && *keep != '\0') {
+      path_ = keep;
+      std::filesystem::create_directories(path_);
+    } else {
+      path_ = temp_.emplace().path();
+    }
+  }
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::optional<TempDir> temp_;
+  std::filesystem::path path_;
+};
+
+struct Rgb {
+  float r = 0, g = 0, b = 0;
+  // The largest difference of one channel.
+  float Distance(const Rgb& o) const {
+    return std::max({std::abs(r - o.r), std::abs(g - o.g), std::abs(b - o.b)});
+  }
+  Rgb Times(float k) const { return {r * k, g * k, b * k}; }
+};
+
+// The mean colour of a square of pixels around (x, y), y down.
+inline Rgb Mean(SDL_Surface* s, float x, float y, int radius) {
+  Rgb m;
+  int n = 0;
+  SDL_LockSurface(s);
+  for (int j = -radius; j <= radius; ++j)
+    for (int i = -radius; i <= radius; ++i) {
+      int px = static_cast<int>(std::lround(x)) + i, py = static_cast<int>(std::lround(y)) + j;
+      if (px < 0 || py < 0 || px >= s->w || py >= s->h) continue;
+      Uint32 v = static_cast<const Uint32*>(s->pixels)[py * (s->pitch / 4) + px];
+      Uint8 r, g, b;
+      SDL_GetRGB(v, s->format, &r, &g, &b);
+      m.r += r;
+      m.g += g;
+      m.b += b;
+      ++n;
+    }
+  SDL_UnlockSurface(s);
+  if (n) m = {m.r / n, m.g / n, m.b / n};
+  return m;
+}
+
+// A picture file read back in ARGB8888; s is null when it does not load.
+struct Picture {
+  SDL_Surface* s = nullptr;
+  explicit Picture(const std::string& file) {
+    if (SDL_Surface* raw = IMG_Load(file.c_str())) {
+      s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
+      SDL_FreeSurface(raw);
+    }
+  }
+  ~Picture() {
+    if (s) SDL_FreeSurface(s);
+  }
+  Picture(const Picture&) = delete;
+  Picture& operator=(const Picture&) = delete;
+};
+
+// Draws the world at 1920 x 1080, writes it to file and reads the file back.
+inline std::unique_ptr<Picture> Shoot(engine::Engine& engine, const std::filesystem::path& file) {
+  sdl::Offscreen target(1920, 1080);
+  EXPECT_TRUE(target.ok()) << target.error();
+  target.Draw(engine);
+  std::string error;
+  EXPECT_TRUE(target.SavePng(file.string(), error)) << error;
+  auto picture = std::make_unique<Picture>(file.string());
+  EXPECT_NE(picture->s, nullptr) << IMG_GetError();
+  return picture;
+}
+
+}  // namespace kalvora::testing
