@@ -47,6 +47,8 @@ class TableWorld : public UiWorld {
   }
 
   void Load() {
+    GameManager::RoomPotAmount = 0;
+    GameManager::RoomTips = 0;
     ASSERT_TRUE(world.LoadScene("GameScene")) << world.engine().scenes().lastError();
     world.Frames(1);
     table = GameScene::intance;
