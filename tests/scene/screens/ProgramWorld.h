@@ -2,7 +2,9 @@
 // (data folder in a temporary folder, the preference store there, the
 // application controller with its web client, sounds and languages, then the
 // first scene), with the game socket swapped for the fake before the first
-// frame, so that nothing reaches for a server the test did not start.
+// frame, so that nothing reaches for a server the test did not start. The
+// browser and the file chooser are the test's: what the program asks of
+// them is recorded, and nothing opens on the desktop.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -18,14 +20,31 @@
 #include "platform/engine/ui/Controls.h"
 #include "platform/engine/ui/Input.h"
 #include "platform/headless/TestWorld.h"
+#include "platform/services/Desktop.h"
 #include "support/FakeSocket.h"
 #include "support/Files.h"
 
 namespace kalvora::testing {
 
+// Its parts are open to the cases' helpers.
 class ProgramWorld : public ::testing::Test {
- protected:
-  void TearDown() override { GameManager::ResetForTests(); }
+ public:
+  void SetUp() override {
+    platform::Browser::Override([this](const std::string& url) {
+      opened.push_back(url);
+      return true;
+    });
+    platform::FileChooser::Override([this](const std::string& title, auto done) {
+      chooserTitles.push_back(title);
+      done(chosenFile);
+      return true;
+    });
+  }
+  void TearDown() override {
+    platform::Browser::Override(nullptr);
+    platform::FileChooser::Override(nullptr);
+    GameManager::ResetForTests();
+  }
 
   // Starts the program on its first scene; false (and a failure naming the
   // reason) when the program cannot start there.
@@ -65,12 +84,18 @@ class ProgramWorld : public ::testing::Test {
   }
 
   // A click where the element stands, as a person makes it: whatever is on
-  // top there gets it.
+  // top there gets it, and that must be the element itself.
   void ClickOn(const std::string& path) {
     engine::GameObject* go = world.Find(path);
     ASSERT_NE(go, nullptr) << path;
-    ASSERT_TRUE(go->activeInHierarchy()) << path << " is hidden";
-    engine::InputSystem::Of(world.engine()).Click(go);
+    ClickOn(go);
+  }
+  void ClickOn(engine::GameObject* go) {
+    ASSERT_TRUE(go->activeInHierarchy()) << go->Path() << " is hidden";
+    engine::PointerHandler* got = engine::InputSystem::Of(world.engine()).Click(go);
+    ASSERT_EQ(got, go->GetComponent<engine::PointerHandler>())
+        << go->Path() << ": the click went to "
+        << (got ? got->gameObject()->Path() : std::string("nothing"));
     world.Frames(1);
   }
 
@@ -81,6 +106,9 @@ class ProgramWorld : public ::testing::Test {
   engine::TestWorld world;
   app::Program program;
   GeneralFunction* gf = nullptr;
+  std::vector<std::string> opened;         // addresses the browser was asked for
+  std::vector<std::string> chooserTitles;  // file chooser requests
+  std::string chosenFile;                  // what the file chooser answers
 };
 
 }  // namespace kalvora::testing
