@@ -1,38 +1,58 @@
 #include "app/Startup.h"
 
+#include "core/ExtentionMethods.h"
+#include "core/GameManager.h"
 #include "core/Startup.h"
 #include "platform/engine/ui/SceneFile.h"
 #include "platform/services/Log.h"
 #include "platform/services/PreferenceStore.h"
+#include "ui/Presentation.h"
 
 namespace kalvora::app {
 
 Program::~Program() {
   if (preferences) {
-    preferences->Save();
-    if (&platform::Preferences() == preferences.get()) platform::SetPreferences(nullptr);
+    if (&platform::Preferences() == preferences.get()) {
+      SaveApplicationState();
+      platform::SetPreferences(nullptr);
+    } else {
+      preferences->Save();
+    }
   }
   if (platform::AppDataFolder() == dataFolder.get()) platform::SetAppDataFolder(nullptr);
 }
 
 bool StartProgram(engine::Engine& engine, const Options& options, Program& program,
                   std::string& error) {
+  // The one place the data folder and the preference store in it are made.
   program.dataFolder =
       std::make_unique<platform::DataFolder>(platform::ResolveDataFolder(options.dataDir));
+  std::error_code folderError;
+  if (!program.dataFolder->EnsureExists(&folderError)) {
+    error = "cannot make the data folder " + program.dataFolder->root().string() + ": " +
+            folderError.message();
+    return false;
+  }
   platform::SetAppDataFolder(program.dataFolder.get());
   program.preferences = std::make_unique<platform::FilePreferenceStore>(*program.dataFolder);
   platform::SetPreferences(program.preferences.get());
+  // Before any other thread can log: the writer reads the path unlocked.
+  GameManager::logFilePath = (program.dataFolder->root() / "logfile.txt").string();
+  ExtentionMethods::InstallLogSink();
 
   engine::SceneFile::Install(engine);
 
-  // The application controller joins here (it survives every scene).
+  // The application controller joins here (it survives every scene), then
+  // the languages, sound settings and speech (which it stops on return).
   StartOptions start;
-  start.dataDir = options.dataDir;
   start.loginUserId = options.login;
-  if (!StartApplication(engine, start)) {
+  const bool fresh = GeneralFunction::intance == nullptr;
+  GeneralFunction* controller = StartApplication(engine, start);
+  if (!controller) {
     error = "cannot create the application controller";
     return false;
   }
+  if (fresh) Presentation::Start(engine, controller);
 
   program.firstScene = options.scene.empty() ? kFirstScene : options.scene;
   if (!engine.scenes().LoadScene(program.firstScene)) {

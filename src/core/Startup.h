@@ -1,6 +1,7 @@
-// The program's start and end: the data folder and the preference store in
-// it, the log file, and the application controller made from its template
-// with the real game socket beside it, kept for the whole run.
+// The application controller as the program starts it: made from its
+// template with the real game socket beside it, the web client and the state
+// saver, kept for the whole run. The data folder and the preference store
+// are the program's start-up's to make (app/Startup.h), before this runs.
 #pragma once
 
 #include <string>
@@ -11,10 +12,6 @@
 namespace kalvora {
 
 struct StartOptions {
-  // The data folder ("" for the usual place: $XDG_DATA_HOME/kalvora ...).
-  std::string dataDir;
-  // Keep everything in memory: no data folder, no log file (tests, tools).
-  bool inMemory = false;
   // Sign in as this account id before anything runs (bots and load runs).
   std::string loginUserId;
 };
@@ -24,8 +21,5 @@ struct StartOptions {
 GeneralFunction* StartApplication(engine::Engine& engine, const StartOptions& options = {});
 // Makes the stored preferences durable and closes the log (pause and quit).
 void SaveApplicationState();
-// Saves, then lets go of the data folder and the store (after the engine's
-// last frame).
-void StopApplication();
 
 }  // namespace kalvora
