@@ -657,18 +657,32 @@ void Engine::Post(std::function<void()> fn) {
     std::lock_guard lock(inboxMutex_);
     inbox_.push_back(std::move(fn));
     woken_ = true;
+    // Under the lock: a waiter being replaced is not woken after it is gone.
+    if (LoopWaiter* w = waiter_.load()) w->Wake();
   }
   inboxCv_.notify_one();
-  if (LoopWaiter* w = waiter_.load()) w->Wake();
 }
 
 void Engine::Wake() {
   {
     std::lock_guard lock(inboxMutex_);
     woken_ = true;
+    if (LoopWaiter* w = waiter_.load()) w->Wake();
   }
   inboxCv_.notify_one();
-  if (LoopWaiter* w = waiter_.load()) w->Wake();
+}
+
+void Engine::SetIdleWaiter(LoopWaiter* waiter) {
+  assert(OnMainThread());
+  if (waiter == idleWaiter_) return;
+  LoopWaiter* old = idleWaiter_;
+  {
+    std::lock_guard lock(inboxMutex_);
+    idleWaiter_ = waiter;
+    if (waiter_.load() == old) waiter_.store(nullptr);
+  }
+  if (old && idleWaiterHeld_) old->Release();
+  idleWaiterHeld_ = false;
 }
 
 void Engine::DrainInbox() {
@@ -768,7 +782,6 @@ double Engine::NextWakeDelay(double fps) const {
 
 void Engine::Run(const RunOptions& options) {
   quit_ = false;
-  waiter_.store(options.waiter);
   const double period = 1.0 / std::max(1.0, options.framesPerSecond);
   double last = clock_->Now();
   const double start = last;
@@ -789,11 +802,14 @@ void Engine::Run(const RunOptions& options) {
         (options.alwaysFrame || WantsFrames()) ? busyFrame : NextWakeDelay(options.framesPerSecond);
     if (options.stopAfter > 0) sleep = std::min(sleep, options.stopAfter - (clock_->Now() - start));
     std::unique_lock lock(inboxMutex_);
+    LoopWaiter* waiter = options.waiter ? options.waiter : idleWaiter_;
+    waiter_.store(waiter);
     if (sleep > 0 && !woken_ && inbox_.empty()) {
-      if (options.waiter) {
+      if (waiter) {
+        if (waiter == idleWaiter_) idleWaiterHeld_ = true;
         // A Post() from now on also wakes the waiter, so none is lost.
         lock.unlock();
-        options.waiter->Wait(sleep);
+        waiter->Wait(sleep);
         lock.lock();
       } else {
         inboxCv_.wait_for(lock, std::chrono::duration<double>(sleep),
@@ -803,6 +819,10 @@ void Engine::Run(const RunOptions& options) {
     woken_ = false;
   }
   waiter_.store(nullptr);
+  if (idleWaiter_ && idleWaiterHeld_) {
+    idleWaiterHeld_ = false;
+    idleWaiter_->Release();
+  }
 }
 
 void Engine::Quit() {

@@ -58,6 +58,9 @@ class LoopWaiter {
   virtual void Wait(double seconds) = 0;
   // Any thread: makes a Wait in progress, or the next one, return at once.
   virtual void Wake() = 0;
+  // Main thread: the loop will not wait here again until it is next used
+  // (Run() returned, or another idle waiter was set).
+  virtual void Release() {}
 };
 
 struct RunOptions {
@@ -157,6 +160,13 @@ class Engine {
   // Any thread: wakes the loop so a frame runs soon.
   void Wake();
   bool OnMainThread() const { return std::this_thread::get_id() == mainThread_; }
+  // Main thread: the wait of Run() when its options bring none, e.g. a
+  // network client whose own wait doubles as the loop's, so that what
+  // arrives wakes the loop without a hand-over between threads. nullptr: the
+  // engine's own sleep. The waiter in use is released when Run() returns or
+  // when another one (or nullptr) is set; it must stay alive until then.
+  void SetIdleWaiter(LoopWaiter* waiter);
+  LoopWaiter* idleWaiter() const { return idleWaiter_; }
 
   // ---- Internals used by components and sequences ----
   uint64_t AddTimer(Component* owner, std::string name, double first, double every, bool realtime,
@@ -223,6 +233,8 @@ class Engine {
   std::vector<std::function<void()>> inboxSwap_;
   bool woken_ = false;
   std::atomic<LoopWaiter*> waiter_{nullptr};
+  LoopWaiter* idleWaiter_ = nullptr;
+  bool idleWaiterHeld_ = false;  // Run() has waited on it since it was set
 
   Engine* previous_ = nullptr;
   std::unordered_map<std::type_index, std::shared_ptr<void>> extensions_;

@@ -20,7 +20,6 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ssl/context.hpp>
 #include <boost/asio/steady_timer.hpp>
-#include <boost/asio/strand.hpp>
 
 #include "platform/services/Log.h"
 #include "protocol/socketio/AckIds.h"
@@ -32,13 +31,16 @@ namespace kalvora::protocol::socketio {
 
 namespace asio = boost::asio;
 using SteadyClock = std::chrono::steady_clock;
-using Strand = asio::strand<asio::io_context::executor_type>;
+// The network is run by one thread at a time (the I/O thread, or the
+// attached consumer: see Attach), so its handlers need no strand: they run
+// one after another, in the order they were posted.
+using Executor = asio::io_context::executor_type;
 
 // How long a polite close may take before the socket is simply shut.
 inline constexpr auto kCloseTimeout = std::chrono::milliseconds(500);
 
 // One connection attempt and, if it succeeds, the link it becomes. Everything
-// here runs on the strand. The protocol above the WebSocket is the client's
+// here runs on the network's thread. The protocol above the WebSocket is the client's
 // (Impl); a link only moves frames, in order, one write at a time.
 class Link : public std::enable_shared_from_this<Link> {
  public:
@@ -66,7 +68,23 @@ class SocketIOClient::Impl {
   ~Impl();
 
   // ---- Any thread ----
-  void Post(std::function<void()> fn) { asio::post(strand_, std::move(fn)); }
+  // Runs fn on the network's thread after everything posted before it. On
+  // the attached thread between two of its waits, with nothing posted still
+  // waiting, that is now: nobody else runs the network then, and what is
+  // emitted is written before the call returns, without a trip through the
+  // queue. Posted otherwise.
+  template <class Fn>
+  void Post(Fn&& fn) {
+    if (AttachedHere() && !driving_ && posted_.load() == 0) {
+      fn();
+      return;
+    }
+    posted_.fetch_add(1);
+    asio::post(io_, [this, fn = std::forward<Fn>(fn)]() mutable {
+      posted_.fetch_sub(1);
+      fn();
+    });
+  }
   void Poll(std::vector<Happening>& out);
   void ParseBodies(std::vector<Happening>& out, std::size_t first);
   bool PollFor(std::vector<Happening>& out, std::chrono::milliseconds timeout);
@@ -79,14 +97,28 @@ class SocketIOClient::Impl {
   mutable std::mutex sidMutex;
   std::string sid;
 
-  // ---- I/O thread only ----
+  // ---- Lending the network to the consumer's thread ----
+  void Attach();
+  void Detach();
+  bool AttachedHere() const { return attached_.load() == std::this_thread::get_id(); }
+  // Attached thread only.
+  bool Drive(SteadyClock::time_point deadline);
+  void Service();
+  void Interrupt();
+
+  // ---- Whichever thread runs the network (the I/O thread, or the attached
+  // one inside Drive/Service) ----
   // Kept here until the handlers ready now have run, then handed over in one
   // piece: one wake-up for a burst instead of one per event.
   void Push(Happening&& h) { outbox_.push_back(std::move(h)); }
-  void Flush();
+  // True when something was handed over. The arrival callback is called only
+  // from the I/O thread: the attached consumer learns it from Drive().
+  bool Flush(bool notify);
+  // Runs up to a round of the handlers that are ready now.
+  void RunReady();
   void RunLoop();
 
-  // ---- Strand only ----
+  // ---- The network's thread only ----
   void DoConnect();
   void DoClose();
   void DoCloseLink();
@@ -104,7 +136,7 @@ class SocketIOClient::Impl {
   void OnLinkClosed(Link* link);
 
   asio::io_context& io() { return io_; }
-  Strand& strand() { return strand_; }
+  Executor executor() { return io_.get_executor(); }
   asio::ssl::context& ssl() { return ssl_; }
   const ClientOptions& options() const { return options_; }
   const SocketUrl& url() const { return url_; }
@@ -131,8 +163,8 @@ class SocketIOClient::Impl {
 
   // Declared first so it is destroyed last: everything below may hold
   // handlers or I/O objects of it.
-  asio::io_context io_;
-  Strand strand_;
+  // One thread at a time runs it.
+  asio::io_context io_{1};
   asio::executor_work_guard<asio::io_context::executor_type> work_;
   asio::ssl::context ssl_{asio::ssl::context::tls_client};
   std::string sslError_;
@@ -140,7 +172,7 @@ class SocketIOClient::Impl {
   SocketUrl url_;
   std::string urlError_;
 
-  // Strand state.
+  // The network's state.
   bool wanted_ = false;
   bool shutdown_ = false;
   State state_ = State::Idle;
@@ -172,6 +204,18 @@ class SocketIOClient::Impl {
   std::condition_variable queueCv_;
   std::vector<Happening> queue_;
   int waiters_ = 0;  // consumers blocked in PollFor
+
+  // Who runs the network. While lent_, the I/O thread rests on driveCv_ and
+  // the attached thread runs it, inside Drive() and Service() only.
+  std::mutex driveMutex_;
+  std::condition_variable driveCv_;
+  bool lent_ = false;
+  bool resting_ = false;  // the I/O thread has stepped aside
+  bool ioDone_ = false;   // the I/O thread's loop has ended
+  std::atomic<std::thread::id> attached_{};
+  bool driving_ = false;  // attached thread: inside Drive() or Service()
+  std::atomic<bool> interrupt_{false};
+  std::atomic<int> posted_{0};  // Post()ed calls not run yet
 
   std::thread thread_;
 };

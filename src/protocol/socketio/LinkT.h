@@ -7,6 +7,8 @@
 #include <type_traits>
 
 #include <openssl/ssl.h>
+#include <boost/asio/basic_stream_socket.hpp>
+#include <boost/asio/connect.hpp>
 #include <boost/asio/ip/address.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl.hpp>
@@ -21,9 +23,11 @@ namespace beast = boost::beast;
 namespace websocket = beast::websocket;
 using tcp = asio::ip::tcp;
 
-// The stream's executor is the strand's own type rather than a type-erased
-// one: every completion goes through it.
-using TcpStream = beast::basic_stream<tcp, Strand, beast::unlimited_rate_policy>;
+// A bare socket on the io_context's own executor type rather than a
+// type-erased one, and without beast::basic_stream, whose timeouts are not
+// used (the WebSocket keeps its own) but whose shared state every read pays
+// for.
+using TcpStream = asio::basic_stream_socket<tcp, Executor>;
 
 inline bool IsIpLiteral(const std::string& host) {
   boost::system::error_code ec;
@@ -38,16 +42,14 @@ inline std::string Describe(const boost::system::error_code& ec) {
 template <class WsStream>
 class LinkT final : public Link {
  public:
-  static constexpr bool kSecure =
-      !std::is_same_v<typename WsStream::next_layer_type,
-                      beast::basic_stream<tcp, Strand, beast::unlimited_rate_policy>>;
+  static constexpr bool kSecure = !std::is_same_v<typename WsStream::next_layer_type, TcpStream>;
 
   template <class... StreamArgs>
   explicit LinkT(SocketIOClient::Impl& impl, StreamArgs&&... args)
       : impl_(impl),
-        resolver_(impl.strand()),
-        ws_(impl.strand(), std::forward<StreamArgs>(args)...),
-        closeTimer_(impl.strand()) {}
+        resolver_(impl.executor()),
+        ws_(impl.executor(), std::forward<StreamArgs>(args)...),
+        closeTimer_(impl.executor()) {}
 
   void Start() override {
     const auto& url = impl_.url();
@@ -105,8 +107,8 @@ class LinkT final : public Link {
     boost::system::error_code ignored;
     resolver_.cancel();
     closeTimer_.cancel();
-    beast::get_lowest_layer(ws_).socket().shutdown(tcp::socket::shutdown_both, ignored);
-    beast::get_lowest_layer(ws_).socket().close(ignored);
+    beast::get_lowest_layer(ws_).shutdown(tcp::socket::shutdown_both, ignored);
+    beast::get_lowest_layer(ws_).close(ignored);
   }
 
  private:
@@ -118,18 +120,18 @@ class LinkT final : public Link {
 
   void OnResolved(const tcp::resolver::results_type& results) {
     auto self = shared_from_this();
-    beast::get_lowest_layer(ws_).async_connect(
-        results, [this, self](const boost::system::error_code& ec, const tcp::endpoint&) {
-          if (aborted_) return;
-          if (ec) return Fail("cannot connect: " + Describe(ec), true);
-          boost::system::error_code ignored;
-          beast::get_lowest_layer(ws_).socket().set_option(tcp::no_delay(true), ignored);
-          if constexpr (kSecure) {
-            StartTls();
-          } else {
-            StartWebSocket();
-          }
-        });
+    asio::async_connect(beast::get_lowest_layer(ws_), results,
+                        [this, self](const boost::system::error_code& ec, const tcp::endpoint&) {
+                          if (aborted_) return;
+                          if (ec) return Fail("cannot connect: " + Describe(ec), true);
+                          boost::system::error_code ignored;
+                          beast::get_lowest_layer(ws_).set_option(tcp::no_delay(true), ignored);
+                          if constexpr (kSecure) {
+                            StartTls();
+                          } else {
+                            StartWebSocket();
+                          }
+                        });
   }
 
   void StartTls() {

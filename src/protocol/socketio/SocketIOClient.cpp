@@ -1,5 +1,6 @@
 #include "protocol/socketio/SocketIOClient.h"
 
+#include <cassert>
 #include <utility>
 
 #include <openssl/ssl.h>
@@ -24,14 +25,13 @@ SocketIOClient::Impl::Impl(ClientOptions options, ArrivalCallback arrival, Error
     : options_(std::move(options)),
       arrival_(std::move(arrival)),
       error_(std::move(error)),
-      strand_(asio::make_strand(io_)),
       work_(asio::make_work_guard(io_)),
       backoff_(options_.reconnectDelay, options_.reconnectDelayMax, options_.reconnectJitter),
-      reconnectTimer_(strand_),
-      connectTimer_(strand_),
-      heartbeatTimer_(strand_),
-      pingTimer_(strand_),
-      pongTimer_(strand_) {
+      reconnectTimer_(io_),
+      connectTimer_(io_),
+      heartbeatTimer_(io_),
+      pingTimer_(io_),
+      pongTimer_(io_) {
   urlParsed_ = ParseSocketUrl(options_.url, urlError_);
   if (urlParsed_) url_ = *urlParsed_;
 
@@ -48,42 +48,96 @@ SocketIOClient::Impl::Impl(ClientOptions options, ArrivalCallback arrival, Error
 }
 
 void SocketIOClient::Impl::RunLoop() {
+  for (;;) {
+    {
+      std::unique_lock lock(driveMutex_);
+      if (lent_) {
+        resting_ = true;
+        driveCv_.notify_all();
+        driveCv_.wait(lock, [&] { return !lent_; });
+        resting_ = false;
+      }
+    }
+    if (io_.run_one() == 0) break;  // out of work: the client is gone
+    RunReady();
+    Flush(true);
+    if (io_.stopped()) break;
+  }
+  Flush(true);
+  std::lock_guard lock(driveMutex_);
+  ioDone_ = true;
+  driveCv_.notify_all();
+}
+
+void SocketIOClient::Impl::RunReady() {
   // Handlers ready at once are run in rounds of up to this many, so a long
   // burst is handed over in slices the consumer can work on meanwhile.
   constexpr int kRound = 256;
-  using std::chrono::steady_clock;
-  for (;;) {
-    if (io_.run_one() == 0) break;  // out of work: the client is gone
-    for (int i = 1; i < kRound && io_.poll_one() > 0; ++i) {
-    }
-    Flush();
-    // Stay awake a little after activity: a reply that follows soon (an
-    // acknowledgement, the rest of a burst) is then taken without the cost
-    // of the thread going to sleep and being woken again.
-    if (options_.spinAfterActivity.count() > 0) {
-      auto until = steady_clock::now() + options_.spinAfterActivity;
-      while (!io_.stopped() && steady_clock::now() < until) {
-        int ran = 0;
-        while (ran < kRound && io_.poll_one() > 0) ++ran;
-        if (ran > 0) {
-          Flush();
-          until = steady_clock::now() + options_.spinAfterActivity;
-        }
-      }
-    }
-    if (io_.stopped()) break;
+  for (int i = 1; i < kRound && io_.poll_one() > 0; ++i) {
   }
-  Flush();
 }
 
 SocketIOClient::Impl::~Impl() {
+  Detach();
   Post([this] { DoShutdown(); });
   work_.reset();
   thread_.join();
 }
 
-void SocketIOClient::Impl::Flush() {
-  if (outbox_.empty()) return;
+void SocketIOClient::Impl::Attach() {
+  std::unique_lock lock(driveMutex_);
+  if (lent_) return;
+  lent_ = true;
+  // Knocks the I/O thread out of its wait; it rests before it waits again.
+  asio::post(io_, [] {});
+  driveCv_.wait(lock, [&] { return resting_ || ioDone_; });
+  attached_.store(std::this_thread::get_id());
+}
+
+void SocketIOClient::Impl::Detach() {
+  std::lock_guard lock(driveMutex_);
+  if (!lent_) return;
+  attached_.store(std::thread::id{});
+  lent_ = false;
+  driveCv_.notify_all();
+}
+
+bool SocketIOClient::Impl::Drive(SteadyClock::time_point deadline) {
+  driving_ = true;
+  // What calls made here between two waits queued (Post) comes first.
+  bool handed = Flush(false);
+  while (!handed && !interrupt_.load()) {
+    if (io_.run_one_until(deadline) == 0) break;  // the deadline (or the end)
+    RunReady();
+    handed = Flush(false);
+  }
+  // Whatever asked for this wait to end has had its way: the caller acts now.
+  interrupt_.store(false);
+  driving_ = false;
+  return handed;
+}
+
+void SocketIOClient::Impl::Service() {
+  driving_ = true;
+  if (io_.poll_one() > 0) RunReady();
+  Flush(false);
+  driving_ = false;
+}
+
+void SocketIOClient::Impl::Interrupt() {
+  if (AttachedHere()) {
+    // A handler run by Drive() itself: no wake-up is needed, only the flag.
+    // Outside Drive() the caller is not waiting, and its loop checks its own
+    // reasons to wake before it waits again.
+    if (driving_) interrupt_.store(true);
+    return;
+  }
+  interrupt_.store(true);
+  asio::post(io_, [] {});
+}
+
+bool SocketIOClient::Impl::Flush(bool notify) {
+  if (outbox_.empty()) return false;
   bool wasEmpty;
   bool waiting;
   {
@@ -99,10 +153,11 @@ void SocketIOClient::Impl::Flush() {
   outbox_.clear();
   // Only the first hand-over after a drain needs to wake anyone: the
   // consumer takes the whole queue at once.
-  if (wasEmpty) {
+  if (wasEmpty && notify) {
     if (waiting) queueCv_.notify_one();
     if (arrival_) arrival_();
   }
+  return true;
 }
 
 void SocketIOClient::Impl::Poll(std::vector<Happening>& out) {
@@ -121,6 +176,17 @@ void SocketIOClient::Impl::Poll(std::vector<Happening>& out) {
 
 bool SocketIOClient::Impl::PollFor(std::vector<Happening>& out, std::chrono::milliseconds timeout) {
   const std::size_t first = out.size();
+  if (AttachedHere()) {
+    // Something queued before the wait counts as well.
+    bool queued;
+    {
+      std::lock_guard lock(queueMutex_);
+      queued = !queue_.empty();
+    }
+    if (!queued) Drive(SteadyClock::now() + timeout);
+    Poll(out);
+    return out.size() > first;
+  }
   {
     std::unique_lock lock(queueMutex_);
     ++waiters_;
@@ -134,7 +200,9 @@ bool SocketIOClient::Impl::PollFor(std::vector<Happening>& out, std::chrono::mil
   return out.size() > first;
 }
 
-// Consumer thread: the JSON of events and acknowledgements.
+// Consumer thread: the JSON of events and acknowledgements, read in one
+// pass over the batch (measured: faster than reading each body on arrival,
+// even when the same thread does both).
 void SocketIOClient::Impl::ParseBodies(std::vector<Happening>& out, std::size_t first) {
   std::size_t keep = first;
   for (std::size_t i = first; i < out.size(); ++i) {
@@ -629,6 +697,33 @@ void SocketIOClient::Poll(std::vector<Happening>& out) {
 
 bool SocketIOClient::PollFor(std::vector<Happening>& out, std::chrono::milliseconds timeout) {
   return impl_->PollFor(out, timeout);
+}
+
+void SocketIOClient::Attach() {
+  impl_->Attach();
+}
+
+void SocketIOClient::Detach() {
+  impl_->Detach();
+}
+
+bool SocketIOClient::attached() const {
+  return impl_->AttachedHere();
+}
+
+bool SocketIOClient::Drive(std::chrono::nanoseconds timeout) {
+  assert(impl_->AttachedHere());
+  return impl_->Drive(SteadyClock::now() +
+                      std::chrono::duration_cast<SteadyClock::duration>(timeout));
+}
+
+void SocketIOClient::Service() {
+  assert(impl_->AttachedHere());
+  impl_->Service();
+}
+
+void SocketIOClient::Interrupt() {
+  impl_->Interrupt();
 }
 
 void SocketIOClient::SetNextAckIdForTest(std::uint32_t next) {

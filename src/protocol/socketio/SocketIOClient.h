@@ -3,15 +3,27 @@
 // nothing of the engine, so the tool, the benchmarks and the game component
 // share it.
 //
-// Threads. One I/O thread runs every network operation on one strand; the
-// WebSocket, the outgoing queue, the acknowledgement ids and the timers live
-// there alone. Emit(), Connect(), Close() and CloseLink() may be called from
-// any thread: each posts its work to the strand, so frames never interleave.
-// What arrives (events, acknowledgements, the link coming up or going down)
-// is queued by the I/O thread, in arrival order, and handed out by Poll() or
-// PollFor() on the thread that consumes it. The arrival callback runs on the
-// I/O thread whenever the queue stops being empty, so a sleeping consumer can
-// be woken; the error callback runs on the I/O thread when the link fails.
+// Threads. Every network operation runs on one strand; the WebSocket, the
+// outgoing queue, the acknowledgement ids and the timers live there alone.
+// Emit(), Connect(), Close() and CloseLink() may be called from any thread:
+// each posts its work to the strand, so frames never interleave. What arrives
+// (events, acknowledgements, the link coming up or going down) is queued in
+// arrival order and handed out by Poll() or PollFor() on the thread that
+// consumes it.
+//
+// Who runs the strand. By default the client's own I/O thread, which sleeps
+// in the network wait: the arrival callback runs on it whenever the queue
+// stops being empty, so a sleeping consumer can be woken, and the error
+// callback runs on it when the link fails. A round trip then crosses two
+// threads each way. A consumer that sleeps anyway between its own rounds of
+// work can instead Attach(): the I/O thread steps aside (it sleeps on a
+// condition) and the network runs on the consumer's thread, inside Drive(),
+// PollFor() and Service() only. An event then wakes the consumer itself, and
+// what it emits is written by it on its next wait, with no hand-over between
+// threads. While attached, the error callback runs on the attached thread,
+// the arrival callback is not called (Drive() says what it would have), and
+// nothing happens on the network between two of those calls: the consumer
+// must come back to them often (the engine's loop does, between frames).
 //
 // The link. Connect() opens it and keeps it open: when it drops, it is
 // reopened after a back-off (ReconnectBackoff: the first retry after
@@ -60,12 +72,6 @@ struct ClientOptions {
   std::chrono::milliseconds pingInterval{25000};
   std::chrono::milliseconds pingTimeout{60000};
   std::chrono::milliseconds connectTimeout{10000};
-  // After handling something, the I/O thread keeps polling this long before
-  // it sleeps, so a reply or an emit that follows soon is taken without the
-  // thread being put to sleep and woken again (tens of microseconds each on
-  // a loaded machine). It costs at most this much CPU per burst of activity:
-  // a fraction of a percent of a core at the rates of a game.
-  std::chrono::microseconds spinAfterActivity{200};
   // Longest message accepted from the server (voice payloads are ~213 KB).
   std::size_t maxIncomingMessage = std::size_t{16} << 20;
   std::size_t maxBufferedEmits = 10000;
@@ -137,6 +143,24 @@ class SocketIOClient {
   // The same, first waiting up to `timeout` for something to arrive.
   // True when something was appended.
   bool PollFor(std::vector<Happening>& out, std::chrono::milliseconds timeout);
+
+  // ---- Running the network on the consumer's thread ----
+  // The calling thread runs the network from now on, until Detach(); waits
+  // for the I/O thread to step aside. No other thread may be attached.
+  void Attach();
+  // Gives the network back to the I/O thread. The destructor detaches too.
+  void Detach();
+  // True on the attached thread.
+  bool attached() const;
+  // Attached thread: runs the network until something is queued (true),
+  // Interrupt() is called, or the timeout passes.
+  bool Drive(std::chrono::nanoseconds timeout);
+  // Attached thread: runs what is ready now, without waiting.
+  void Service();
+  // Any thread: makes a Drive() in progress, or the next one, return at
+  // once. On the attached thread outside Drive() it does nothing: that
+  // thread is not waiting.
+  void Interrupt();
 
   // Test hook: where the search for the next free acknowledgement id starts.
   void SetNextAckIdForTest(std::uint32_t next);

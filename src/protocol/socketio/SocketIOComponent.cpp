@@ -80,10 +80,35 @@ void SocketIOComponent::Connect() {
         MakeOptions(),
         // I/O thread: something was queued; let the loop run a frame.
         [eng] { eng->Wake(); },
-        // I/O thread: the link failed.
+        // The thread running the network: the link failed.
         [this](const std::string&) { handlers_.Dispatch("error", Json()); });
+    eng->SetIdleWaiter(&idleWait_);
   }
   client_->Connect();
+}
+
+void SocketIOComponent::IdleWait::Wait(double seconds) {
+  auto& client = *owner_.client_;
+  // Once per Run(): the I/O thread steps aside until Release().
+  if (!client.attached()) client.Attach();
+  client.Drive(
+      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(seconds)));
+  waited_ = true;
+}
+
+void SocketIOComponent::IdleWait::Wake() {
+  // The engine calls this under its lock, and the client outlives the
+  // registration (StopIdleWait), so it is there.
+  owner_.client_->Interrupt();
+}
+
+void SocketIOComponent::IdleWait::Release() {
+  owner_.client_->Detach();
+  waited_ = false;
+}
+
+void SocketIOComponent::StopIdleWait() {
+  if (client_ && engine().idleWaiter() == &idleWait_) engine().SetIdleWaiter(nullptr);
 }
 
 void SocketIOComponent::Close() {
@@ -192,6 +217,9 @@ void SocketIOComponent::Deliver(socketio::Happening& h) {
 void SocketIOComponent::Update() {
   assert(engine().OnMainThread());
   if (!client_) return;
+  // The loop did not wait since the last frame (it is busy or woken again
+  // and again): what the network has ready is run here instead.
+  if (client_->attached() && !idleWait_.TakeWaited()) client_->Service();
   inbox_.clear();
   client_->Poll(inbox_);
   for (auto& h : inbox_) {
@@ -214,6 +242,7 @@ void SocketIOComponent::OnApplicationQuit() {
 }
 
 void SocketIOComponent::OnDestroy() {
+  StopIdleWait();
   // Joins the I/O thread after a polite close; nothing of it runs after this.
   client_.reset();
   acks_.Clear();

@@ -10,11 +10,20 @@
 // `caFile` (a PEM file of extra certificate authorities, for test servers).
 //
 // Threads. Everything here is called on the main thread, except that "error"
-// handlers run on the socket's I/O thread, with no data: keep them to setting
-// a flag, and remove them with Off()/AllOff() before their object goes away.
-// The I/O thread queues events and acknowledgements; Update() hands them to
-// their handlers once a frame, in arrival order, and each arrival wakes a
-// sleeping engine loop so it is handled within one frame.
+// handlers may run on the socket's I/O thread, with no data: keep them to
+// setting a flag, and remove them with Off()/AllOff() before their object
+// goes away. Events and acknowledgements are queued as they arrive; Update()
+// hands them to their handlers once a frame, in arrival order.
+//
+// The engine loop's idle wait. The component offers itself as the engine's
+// idle waiter (Engine::SetIdleWaiter): while Engine::Run() brings no waiter of
+// its own (headless), the main thread sleeps between frames in the socket's
+// network wait. What arrives then wakes the main thread directly, and what a
+// handler emits is written by it when the frame is over: a round trip crosses
+// no thread. Between frames that do not wait, Update() runs what the network
+// has ready. Outside Run(), and under a window (whose wait is its event
+// queue), the socket's own I/O thread runs the network, and each arrival
+// wakes the sleeping loop so it is handled within one frame.
 //
 // "connect" and "disconnect" are raised by Update() from the link's changes
 // of state, in their place among the events: a link that drops and comes back
@@ -36,9 +45,11 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "platform/engine/Component.h"
+#include "platform/engine/Engine.h"
 #include "protocol/Json.h"
 #include "protocol/socketio/AckTable.h"
 #include "protocol/socketio/Handlers.h"
@@ -133,13 +144,30 @@ class SocketIOComponent : public engine::Component {
     }
   }
 
+  // The engine loop's wait between frames, spent in the network's wait.
+  class IdleWait final : public engine::LoopWaiter {
+   public:
+    explicit IdleWait(SocketIOComponent& owner) : owner_(owner) {}
+    void Wait(double seconds) override;  // main thread
+    void Wake() override;                // any thread
+    void Release() override;             // main thread
+    // Main thread: true once, after the loop has waited here.
+    bool TakeWaited() { return std::exchange(waited_, false); }
+
+   private:
+    SocketIOComponent& owner_;
+    bool waited_ = false;
+  };
+
   socketio::ClientOptions MakeOptions() const;
   void Deliver(socketio::Happening& h);
+  void StopIdleWait();
 
   socketio::EventHandlers handlers_;
   socketio::AckTable acks_;
   std::string sid_;
   std::vector<socketio::Happening> inbox_;
+  IdleWait idleWait_{*this};
   // Declared last: destroyed first, so no I/O-thread callback outlives the
   // handlers it calls.
   std::unique_ptr<socketio::SocketIOClient> client_;

@@ -87,4 +87,57 @@ TEST(RealLoopTest, SleepsWhenIdleAndAPostWakesItAtOnce) {
   EXPECT_LT(took, std::chrono::seconds(10));
 }
 
+// Records what the loop asks of an idle waiter.
+struct RecordingWaiter : LoopWaiter {
+  Engine* engine = nullptr;
+  int waits = 0, wakes = 0, releases = 0;
+  int quitAfter = 2;
+  void Wait(double) override {
+    if (++waits == quitAfter) engine->Quit();
+  }
+  void Wake() override { ++wakes; }
+  void Release() override { ++releases; }
+};
+
+TEST(RealLoopTest, TheIdleWaiterWaitsWhenTheRunBringsNoneAndIsReleasedAfter) {
+  Engine engine;
+  RecordingWaiter idle, window;
+  idle.engine = window.engine = &engine;
+  engine.SetIdleWaiter(&idle);
+  EXPECT_EQ(engine.idleWaiter(), &idle);
+  engine.Run();
+  EXPECT_EQ(idle.waits, 2);
+  EXPECT_EQ(idle.wakes, 1);  // Quit() wakes it
+  EXPECT_EQ(idle.releases, 1);
+
+  // A run with a waiter of its own leaves the idle one alone.
+  RunOptions options;
+  options.waiter = &window;
+  engine.Run(options);
+  EXPECT_EQ(window.waits, 2);
+  EXPECT_EQ(window.releases, 0);
+  EXPECT_EQ(idle.waits, 2);
+  EXPECT_EQ(idle.releases, 1);
+
+  // Replaced during a run: the one in use is released at once, and the
+  // loop goes on with the engine's own sleep.
+  struct Replacer : Component {
+    Engine* engine = nullptr;
+    int frames = 0;
+    void Update() override {
+      if (++frames == 3) engine->SetIdleWaiter(nullptr);
+      if (frames >= 3) engine->Wake();  // no half-second sleeps from here on
+      if (frames == 5) engine->Quit();
+    }
+  };
+  idle.quitAfter = 100;
+  engine.CreateObject("R")->AddComponent<Replacer>()->engine = &engine;
+  engine.Run();
+  EXPECT_EQ(idle.releases, 2);
+  EXPECT_EQ(idle.waits, 4);  // after the first and second frame only
+  EXPECT_EQ(engine.idleWaiter(), nullptr);
+  engine.Wake();  // no longer reaches it
+  EXPECT_EQ(idle.wakes, 1);
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 // what it waits for has happened.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <map>
 #include <mutex>
@@ -165,29 +166,153 @@ TEST(SocketClient, AcknowledgementsOutOfOrder) {
 
 TEST(SocketClient, AThousandAcknowledgementsAtOnce) {
   START_SERVER(server);
-  ClientOptions o = Options(server);
-  // With the I/O thread polling between bursts instead of sleeping.
-  o.spinAfterActivity = std::chrono::microseconds(300);
-  Probe p(o);
+  // The network on the client's own I/O thread, then on the consumer's.
+  for (bool attach : {false, true}) {
+    SCOPED_TRACE(attach ? "attached" : "own I/O thread");
+    Probe p(Options(server));
+    if (attach) p.client().Attach();
+    p.client().Connect();
+    ASSERT_TRUE(p.WaitCount(HappeningKind::Connected, 1));
+    std::map<SocketIOClient::Ticket, int> numberOf;
+    for (int i = 0; i < 1000; ++i) {
+      Json d = Json::object();
+      d["n"] = i;
+      auto t = p.client().EmitWithAck("echo", d);
+      ASSERT_TRUE(t);
+      numberOf[*t] = i;
+    }
+    ASSERT_TRUE(p.WaitCount(HappeningKind::Ack, 1000, 10s));
+    std::set<SocketIOClient::Ticket> answered;
+    for (const auto& h : p.seen) {
+      if (h.kind != HappeningKind::Ack) continue;
+      ASSERT_TRUE(numberOf.count(h.ticket));
+      EXPECT_EQ(h.args[0]["n"], numberOf[h.ticket]);
+      answered.insert(h.ticket);
+    }
+    EXPECT_EQ(answered.size(), 1000u);
+  }
+}
+
+TEST(SocketClient, AnAttachedConsumerRunsTheNetworkAndIsWokenByWhatArrives) {
+  START_SERVER(server);
+  std::atomic<int> arrivals{0};
+  std::mutex mutex;
+  std::vector<std::thread::id> errorThreads;
+  SocketIOClient client(
+      Options(server), [&] { ++arrivals; },
+      [&](const std::string&) {
+        std::lock_guard lock(mutex);
+        errorThreads.push_back(std::this_thread::get_id());
+      });
+  client.Attach();
+  EXPECT_TRUE(client.attached());
+  client.Connect();
+  std::vector<Happening> got;
+  // Runs the network here until an acknowledgement arrives.
+  auto driveToAck = [&](SocketIOClient::Ticket t) {
+    auto deadline = Clock::now() + 5s;
+    while (Clock::now() < deadline) {
+      got.clear();
+      if (client.Drive(1s)) client.Poll(got);
+      for (auto& h : got)
+        if (h.kind == HappeningKind::Ack && h.ticket == t) return true;
+    }
+    return false;
+  };
+  auto t = client.EmitWithAck("echo", Obj(R"({"n":1})"));
+  ASSERT_TRUE(t);
+  ASSERT_TRUE(driveToAck(*t));
+  EXPECT_TRUE(client.IsConnected());
+  // The consumer learns of arrivals from Drive(): nobody is woken.
+  EXPECT_EQ(arrivals, 0);
+
+  // Interrupt() on the attached thread outside Drive() leaves the next wait
+  // alone: it still lasts until the reply.
+  client.Interrupt();
+  t = client.EmitWithAck("echo", Obj(R"({"n":2})"));
+  ASSERT_TRUE(t);
+  ASSERT_TRUE(client.Drive(5s));
+  got.clear();
+  client.Poll(got);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].ticket, *t);
+  EXPECT_EQ(got[0].args, Json::parse(R"([{"n":2}])"));
+  // From another thread it cuts the next wait short (bounded: no reply is due).
+  std::thread([&] { client.Interrupt(); }).join();
+  const auto start = Clock::now();
+  EXPECT_FALSE(client.Drive(60s));
+  EXPECT_LT(Clock::now() - start, 30s);
+
+  // Given back, the I/O thread runs it again and wakes the consumer.
+  client.Detach();
+  EXPECT_FALSE(client.attached());
+  t = client.EmitWithAck("echo", Obj(R"({"n":3})"));
+  ASSERT_TRUE(t);
+  ASSERT_TRUE(testing::WaitUntil([&] { return arrivals > 0; }, 5s));
+  got.clear();
+  client.Poll(got);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].ticket, *t);
+
+  // Failures are raised on the thread that runs the network at the time.
+  client.Attach();
+  server.Kill();
+  ASSERT_TRUE(client.Drive(5s));  // the disconnect
+  for (auto deadline = Clock::now() + 5s; Clock::now() < deadline;) {
+    {
+      std::lock_guard lock(mutex);
+      if (!errorThreads.empty()) break;
+    }
+    client.Drive(50ms);
+  }
+  std::lock_guard lock(mutex);
+  ASSERT_FALSE(errorThreads.empty());
+  for (auto id : errorThreads) EXPECT_EQ(id, std::this_thread::get_id());
+}
+
+TEST(SocketClient, HandOversBetweenThreadsLoseNothingAtTenThousandEventsASecond) {
+  START_SERVER(server);
+  Probe p(Options(server));
   p.client().Connect();
   ASSERT_TRUE(p.WaitCount(HappeningKind::Connected, 1));
-  std::map<SocketIOClient::Ticket, int> numberOf;
-  for (int i = 0; i < 1000; ++i) {
-    Json d = Json::object();
-    d["n"] = i;
-    auto t = p.client().EmitWithAck("echo", d);
-    ASSERT_TRUE(t);
-    numberOf[*t] = i;
+  const int count = 10000;
+  p.client().Emit("push", Obj(R"({"count":10000,"rate":10000})"));
+  // The network changes hands every few events while this thread emits in
+  // order and the server pushes in order.
+  int sent = 0, handOvers = 0;
+  auto ticks = [&] { return p.Count(HappeningKind::Event, "tick"); };
+  auto deadline = Clock::now() + 20s;
+  while (p.Count(HappeningKind::Event, "push_done") == 0 && Clock::now() < deadline) {
+    if (p.client().attached()) {
+      p.client().Detach();
+    } else {
+      p.client().Attach();
+    }
+    ++handOvers;
+    for (int k = 0; k < 3; ++k) {
+      Json d = Json::object();
+      d["i"] = sent++;
+      p.client().Emit("seq", d);
+    }
+    // Each hand-over meets the stream: at least one tick comes in between.
+    const auto before = ticks();
+    p.WaitFor([&] { return ticks() > before; }, 1s);
   }
-  ASSERT_TRUE(p.WaitCount(HappeningKind::Ack, 1000, 10s));
-  std::set<SocketIOClient::Ticket> answered;
+  p.client().Detach();
+  ASSERT_EQ(ticks(), static_cast<std::size_t>(count));
+  int next = 0;
   for (const auto& h : p.seen) {
-    if (h.kind != HappeningKind::Ack) continue;
-    ASSERT_TRUE(numberOf.count(h.ticket));
-    EXPECT_EQ(h.args[0]["n"], numberOf[h.ticket]);
-    answered.insert(h.ticket);
+    if (h.kind != HappeningKind::Event || h.name != "tick") continue;
+    ASSERT_EQ(h.args.at(0).value("i", -1), next) << "order broken";
+    ++next;
   }
-  EXPECT_EQ(answered.size(), 1000u);
+  auto t = p.client().EmitWithAck("seq_report", Json::object());
+  ASSERT_TRUE(t);
+  ASSERT_TRUE(p.WaitFor([&] { return p.AckOf(*t); }));
+  const Json report = p.AckOf(*t)->args.at(0);
+  EXPECT_EQ(report["count"], sent);
+  EXPECT_EQ(report["inOrder"], true);
+  EXPECT_GE(handOvers, 20);
 }
 
 TEST(SocketClient, AcknowledgementIdsWrapAndSkipPendingOnTheWire) {

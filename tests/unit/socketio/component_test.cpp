@@ -340,5 +340,59 @@ TEST(SocketComponentLoop, AnArrivalWakesTheSleepingLoop) {
   EXPECT_LT(Clock::now() - start, 5s);
 }
 
+TEST(SocketComponentLoop, TheLoopWaitsInTheNetworkWhileTenThousandEventsASecondArrive) {
+  FixtureServer server;
+  ASSERT_TRUE(server.ok()) << server.error();
+  engine::Engine eng;
+  auto* s = eng.CreateObject("Socket")->AddComponent<SocketIOComponent>();
+  s->url = server.url();
+  const auto mainThread = std::this_thread::get_id();
+  std::vector<int> ticks;
+  int sent = 0;
+  bool offThread = false, ioThreadRan = false;
+  Json report;
+  s->On("connect",
+        [&](const Json&) { s->Emit("push", Json::parse(R"({"count":10000,"rate":10000})")); });
+  s->On("tick", [&](const Json& d) {
+    offThread |= std::this_thread::get_id() != mainThread;
+    // The loop's waits run the network on this thread.
+    ioThreadRan |= !s->client()->attached();
+    ticks.push_back(d.value("i", -1));
+    if (ticks.size() % 2 == 0) {
+      Json q = Json::object();
+      q["i"] = sent++;
+      s->Emit("seq", q);
+    }
+  });
+  s->On("push_done", [&](const Json&) {
+    s->Emit("seq_report", Json::object(), [&](const Json& args) {
+      report = args.at(0);
+      eng.Quit();
+    });
+  });
+  engine::RunOptions options;
+  options.stopAfter = 20;  // a bound, not an expectation
+  eng.Run(options);
+  ASSERT_FALSE(report.is_null());
+  ASSERT_EQ(ticks.size(), 10000u);
+  for (int i = 0; i < 10000; ++i)
+    ASSERT_EQ(ticks[static_cast<std::size_t>(i)], i) << "order broken at " << i;
+  EXPECT_EQ(report["count"], sent);
+  EXPECT_EQ(report["inOrder"], true);
+  EXPECT_FALSE(offThread);
+  EXPECT_FALSE(ioThreadRan);
+
+  // The end of the run gives the network back to the I/O thread: frames
+  // run by hand still get their replies.
+  EXPECT_FALSE(s->client()->attached());
+  bool answered = false;
+  s->Emit("echo", Json::object(), [&](const Json&) { answered = true; });
+  for (auto deadline = Clock::now() + 5s; !answered && Clock::now() < deadline;) {
+    eng.Frame(0.01);
+    std::this_thread::sleep_for(1ms);
+  }
+  EXPECT_TRUE(answered);
+}
+
 }  // namespace
 }  // namespace kalvora::protocol
