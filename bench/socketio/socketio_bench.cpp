@@ -1,22 +1,36 @@
 // The socket client against the fixture server of tests/servers, measured
 // the way tests/servers/bench-client.js measures the official Node client
-// (scripts/bench-socket runs both against one server and prints the ratios).
+// (scripts/bench-socket runs both against one server, in turns, and prints
+// the spread and the ratios).
 //
 //   KALVORA_BENCH_SOCKET_URL=ws://127.0.0.1:PORT socketio_bench
 //
-// Two modes:
-//   WokenLoop  the game's path: the component inside Engine::Run(), which
-//              sleeps between frames; an arrival wakes it, and the handler
-//              runs in that frame's Update().
-//   Polling    the bare client, its consumer blocked in PollFor(); no engine.
+// Three ways of running the network:
+//   EngineLoop  the game's headless path: the component inside Engine::Run(),
+//               whose idle wait between frames is the socket's network wait;
+//               a reply wakes the main thread itself and the handler runs in
+//               the next frame's Update().
+//   Attached    the bare client with the network on its consumer's thread
+//               (Attach()), the consumer blocked in PollFor(); no engine.
+//   IoThread    the bare client on its own I/O thread, the consumer blocked
+//               in PollFor() (the path under a window, whose loop waits on
+//               its event queue): two hand-overs between threads a round trip.
 // Round trip: "echo" with an acknowledgement, one at a time, from the emit to
 // the acknowledgement's handler. Pushes: "push" {count}, then count "tick"
 // events handled, from the emit until "push_done" is handled.
+//
+// Counters: median_us and p99_us of the round trip; pushes_per_s (the best
+// run); cpu_ms_per_1000 (user + system time of this process, from its own
+// getrusage counters, over the measured part only, per 1,000 round trips or
+// pushes).
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,7 +49,10 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
+constexpr int kWarmUpRoundTrips = 500;
+constexpr int kRoundTrips = 5000;
 constexpr int kPushes = 50000;
+constexpr int kPushRuns = 5;
 
 std::string Url() {
   const char* url = std::getenv("KALVORA_BENCH_SOCKET_URL");
@@ -56,8 +73,23 @@ Json PushRequest() {
   return r;
 }
 
-void ReportLatencies(benchmark::State& state, std::vector<double>& us) {
-  if (us.empty()) return;
+// User + system CPU time of the whole process (every thread), in ms.
+double CpuMs() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+  return ms(u.ru_utime) + ms(u.ru_stime);
+}
+
+double Micros(Clock::duration d) {
+  return std::chrono::duration<double, std::micro>(d).count();
+}
+
+void ReportRoundTrips(benchmark::State& state, std::vector<double>& us, double cpuMs) {
+  if (us.size() != static_cast<std::size_t>(kRoundTrips)) {
+    state.SkipWithError("round trips lost");
+    return;
+  }
   std::sort(us.begin(), us.end());
   auto at = [&](double p) {
     auto k = static_cast<std::size_t>(
@@ -66,6 +98,12 @@ void ReportLatencies(benchmark::State& state, std::vector<double>& us) {
   };
   state.counters["median_us"] = at(50);
   state.counters["p99_us"] = at(99);
+  state.counters["cpu_ms_per_1000"] = cpuMs * 1000 / kRoundTrips;
+}
+
+void ReportPushes(benchmark::State& state, double best, double cpuMs) {
+  state.counters["pushes_per_s"] = best;
+  state.counters["cpu_ms_per_1000"] = cpuMs * 1000 / (double{kPushes} * kPushRuns);
 }
 
 // ---- The component in the engine's real loop ----
@@ -88,30 +126,41 @@ struct LoopFixture {
   }
 };
 
-void BM_AckRoundTrip_WokenLoop(benchmark::State& state) {
+void BM_AckRoundTrip_EngineLoop(benchmark::State& state) {
   LoopFixture f;
   if (!f.ok) return state.SkipWithError("no server at KALVORA_BENCH_SOCKET_URL");
   const Json body = EchoBody();
-  Clock::time_point sent;
   std::vector<double> us;
-  bool warm = false;
-  auto roundTrip = [&] {
-    sent = Clock::now();
-    f.socket->Emit("echo", body, [&](const Json&) {
-      if (warm)
-        us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - sent).count());
-      f.eng.Quit();
-    });
+  us.reserve(kRoundTrips);
+  double cpuMs = 0;
+  for (auto _ : state) {
+    // One loop for them all, as the game runs: each reply's handler sends
+    // the next request.
+    int done = 0;
+    double cpuStart = 0;
+    Clock::time_point sent;
+    std::function<void()> next = [&] {
+      sent = Clock::now();
+      f.socket->Emit("echo", body, [&](const Json&) {
+        const auto now = Clock::now();
+        if (done >= kWarmUpRoundTrips) us.push_back(Micros(now - sent));
+        if (++done == kWarmUpRoundTrips) cpuStart = CpuMs();
+        if (done == kWarmUpRoundTrips + kRoundTrips) {
+          cpuMs = CpuMs() - cpuStart;
+          f.eng.Quit();
+        } else {
+          next();
+        }
+      });
+    };
+    next();
     f.eng.Run();
-  };
-  for (int i = 0; i < 500; ++i) roundTrip();
-  warm = true;
-  for (auto _ : state) roundTrip();
-  ReportLatencies(state, us);
+  }
+  ReportRoundTrips(state, us, cpuMs);
 }
-BENCHMARK(BM_AckRoundTrip_WokenLoop)->Iterations(5000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AckRoundTrip_EngineLoop)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-void BM_ServerPushes_WokenLoop(benchmark::State& state) {
+void BM_ServerPushes_EngineLoop(benchmark::State& state) {
   LoopFixture f;
   if (!f.ok) return state.SkipWithError("no server at KALVORA_BENCH_SOCKET_URL");
   long long received = 0;
@@ -122,7 +171,6 @@ void BM_ServerPushes_WokenLoop(benchmark::State& state) {
   });
   f.socket->On("push_done", [&](const Json&) { f.eng.Quit(); });
   const Json request = PushRequest();
-  double best = 0;
   auto run = [&] {
     received = 0;
     auto t0 = Clock::now();
@@ -132,14 +180,19 @@ void BM_ServerPushes_WokenLoop(benchmark::State& state) {
     if (received != kPushes) state.SkipWithError("pushes lost");
     return kPushes / seconds;
   };
-  run();  // warm-up
-  for (auto _ : state) best = std::max(best, run());
-  state.counters["pushes_per_s"] = best;
+  double best = 0, cpuMs = 0;
+  for (auto _ : state) {
+    run();  // warm-up
+    const double cpuStart = CpuMs();
+    for (int i = 0; i < kPushRuns; ++i) best = std::max(best, run());
+    cpuMs = CpuMs() - cpuStart;
+  }
+  ReportPushes(state, best, cpuMs);
   benchmark::DoNotOptimize(sum);
 }
-BENCHMARK(BM_ServerPushes_WokenLoop)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ServerPushes_EngineLoop)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// ---- The bare client, polled ----
+// ---- The bare client, its consumer blocked in PollFor ----
 
 struct PollFixture {
   SocketIOClient client;
@@ -151,7 +204,8 @@ struct PollFixture {
     o.url = Url();
     return o;
   }
-  PollFixture() : client(Options()) {
+  explicit PollFixture(bool attach) : client(Options()) {
+    if (attach) client.Attach();
     client.Connect();
     auto deadline = Clock::now() + std::chrono::seconds(10);
     while (!ok && Clock::now() < deadline) {
@@ -162,12 +216,12 @@ struct PollFixture {
   }
 };
 
-void BM_AckRoundTrip_Polling(benchmark::State& state) {
-  PollFixture f;
+void AckRoundTripPolled(benchmark::State& state, bool attach) {
+  PollFixture f(attach);
   if (!f.ok) return state.SkipWithError("no server at KALVORA_BENCH_SOCKET_URL");
   const Json body = EchoBody();
   std::vector<double> us;
-  bool warm = false;
+  us.reserve(kRoundTrips);
   auto roundTrip = [&] {
     auto sent = Clock::now();
     auto ticket = f.client.EmitWithAck("echo", body);
@@ -175,25 +229,23 @@ void BM_AckRoundTrip_Polling(benchmark::State& state) {
       f.batch.clear();
       f.client.PollFor(f.batch, std::chrono::milliseconds(1000));
       for (auto& h : f.batch)
-        if (h.kind == HappeningKind::Ack && h.ticket == ticket) {
-          if (warm)
-            us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - sent).count());
-          return;
-        }
+        if (h.kind == HappeningKind::Ack && h.ticket == ticket) return Micros(Clock::now() - sent);
     }
   };
-  for (int i = 0; i < 500; ++i) roundTrip();
-  warm = true;
-  for (auto _ : state) roundTrip();
-  ReportLatencies(state, us);
+  double cpuMs = 0;
+  for (auto _ : state) {
+    for (int i = 0; i < kWarmUpRoundTrips; ++i) roundTrip();
+    const double cpuStart = CpuMs();
+    for (int i = 0; i < kRoundTrips; ++i) us.push_back(roundTrip());
+    cpuMs = CpuMs() - cpuStart;
+  }
+  ReportRoundTrips(state, us, cpuMs);
 }
-BENCHMARK(BM_AckRoundTrip_Polling)->Iterations(5000)->Unit(benchmark::kMicrosecond);
 
-void BM_ServerPushes_Polling(benchmark::State& state) {
-  PollFixture f;
+void ServerPushesPolled(benchmark::State& state, bool attach) {
+  PollFixture f(attach);
   if (!f.ok) return state.SkipWithError("no server at KALVORA_BENCH_SOCKET_URL");
   const Json request = PushRequest();
-  double best = 0;
   std::int64_t sum = 0;
   auto run = [&] {
     long long received = 0;
@@ -216,12 +268,33 @@ void BM_ServerPushes_Polling(benchmark::State& state) {
     if (received != kPushes) state.SkipWithError("pushes lost");
     return kPushes / seconds;
   };
-  run();
-  for (auto _ : state) best = std::max(best, run());
-  state.counters["pushes_per_s"] = best;
+  double best = 0, cpuMs = 0;
+  for (auto _ : state) {
+    run();  // warm-up
+    const double cpuStart = CpuMs();
+    for (int i = 0; i < kPushRuns; ++i) best = std::max(best, run());
+    cpuMs = CpuMs() - cpuStart;
+  }
+  ReportPushes(state, best, cpuMs);
   benchmark::DoNotOptimize(sum);
 }
-BENCHMARK(BM_ServerPushes_Polling)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+void BM_AckRoundTrip_Attached(benchmark::State& state) {
+  AckRoundTripPolled(state, true);
+}
+void BM_ServerPushes_Attached(benchmark::State& state) {
+  ServerPushesPolled(state, true);
+}
+void BM_AckRoundTrip_IoThread(benchmark::State& state) {
+  AckRoundTripPolled(state, false);
+}
+void BM_ServerPushes_IoThread(benchmark::State& state) {
+  ServerPushesPolled(state, false);
+}
+BENCHMARK(BM_AckRoundTrip_Attached)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ServerPushes_Attached)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AckRoundTrip_IoThread)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ServerPushes_IoThread)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

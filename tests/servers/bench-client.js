@@ -9,7 +9,10 @@
 //   - server pushes: emit "push" {count}, then count "tick" events, from the
 //     emit until "push_done" has been handled, as pushes received and handled
 //     per second (best of the runs).
-// Prints one JSON line: {"rtt_median_us", "rtt_p99_us", "pushes_per_s", ...}.
+// CPU: user + system time of this process (process.cpuUsage(), every thread
+// of it), over the measured part only, per 1,000 round trips or pushes.
+// Prints one JSON line: {"rtt_median_us", "rtt_p99_us", "rtt_cpu_ms_per_1000",
+// "pushes_per_s", "push_cpu_ms_per_1000", ...}.
 "use strict";
 
 const { io } = require("socket.io-client");
@@ -39,6 +42,11 @@ function percentile(sorted, p) {
   return sorted[k];
 }
 
+// A process.cpuUsage() difference (microseconds) as milliseconds.
+function cpuMs(usage) {
+  return (usage.user + usage.system) / 1000;
+}
+
 async function main() {
   const args = parseArgs(process.argv);
   const socket = io(args.url, { transports: ["websocket"], reconnection: false, forceNew: true });
@@ -54,7 +62,9 @@ async function main() {
     });
   for (let i = 0; i < args.warmup; i++) await roundTrip();
   const samples = [];
+  const rttCpu = process.cpuUsage();
   for (let i = 0; i < args.roundTrips; i++) samples.push(await roundTrip());
+  const rttCpuMs = cpuMs(process.cpuUsage(rttCpu));
   samples.sort((x, y) => x - y);
 
   let received = 0;
@@ -74,16 +84,21 @@ async function main() {
     });
   await pushRun();  // warm-up
   const rates = [];
+  const pushCpu = process.cpuUsage();
   for (let i = 0; i < args.pushRuns; i++) rates.push(await pushRun());
+  const pushCpuMs = cpuMs(process.cpuUsage(pushCpu));
 
   socket.close();
   process.stdout.write(
     JSON.stringify({
       client: "socket.io-client " + require("socket.io-client/package.json").version,
+      node: process.version,
       rtt_median_us: percentile(samples, 50),
       rtt_p99_us: percentile(samples, 99),
+      rtt_cpu_ms_per_1000: (rttCpuMs * 1000) / samples.length,
       round_trips: samples.length,
       pushes_per_s: Math.max(...rates),
+      push_cpu_ms_per_1000: (pushCpuMs * 1000) / (args.pushes * args.pushRuns),
       pushes: args.pushes,
     }) + "\n",
   );
