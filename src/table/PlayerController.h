@@ -6,7 +6,7 @@
 //
 // A seat never talks to the server and never reads JSON: the table finds the
 // seat for each record or event and calls the operations below with typed
-// records (protocol/TablePlayer.h). The seat reaches the table (GameScene)
+// records (protocol/messages/TablePlayer.h). The seat reaches the table (GameScene)
 // for its neighbours and badge pictures, ChipViewManager for flying chips,
 // SoundSetting for speech, and the image downloader (through WebSeviceData)
 // for the picture. MyPlayerController is the local player's seat.
@@ -32,7 +32,7 @@
 #include "platform/engine/ui/Controls.h"
 #include "platform/engine/ui/Graphics.h"
 #include "platform/engine/ui/Media.h"
-#include "protocol/TablePlayer.h"
+#include "protocol/messages/TablePlayer.h"
 #include "rules/Card.h"
 #include "rules/SimpleGame.h"
 #include "table/CardObject.h"

@@ -3,6 +3,7 @@
 #include "protocol/EventName.h"
 #include "protocol/messages/Session.h"
 #include "protocol/messages/Table.h"
+#include "protocol/messages/TablePlayer.h"
 #include "protocol/messages/Wallet.h"
 
 namespace kalvora::protocol {
@@ -37,6 +38,9 @@ constexpr ReaderEntry kReaders[] = {
     {ev::ONCHANGEDEALER, Run<ReadDealerChange>},
     {ev::ON_GIFT_UPDATE, Run<ReadGiftUpdate>},
     {ev::ON_VOICE_RECEIVE, Run<ReadVoicePacket>},
+    // Records inside the table's messages, read by the seats.
+    {"UserData", Run<ReadTablePlayer>},
+    {"RoundStart", Run<ReadRoundStart>},
     {ev::SEND_GIFT, Run<ReadGiftAnswer>},
     {ev::CONVERTDIAMOND, Run<ReadConvertAnswer>},
     {ev::REDEEM_CODE, Run<ReadRedeemAnswer>},

@@ -12,7 +12,7 @@
 #include "core/WebSeviceData.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Tween.h"
-#include "protocol/TablePlayer.h"
+#include "protocol/messages/TablePlayer.h"
 #include "support/UiWorld.h"
 #include "table/ChipViewManager.h"
 #include "table/GameScene.h"

@@ -13,7 +13,7 @@
 
 #include "core/ExtentionMethods.h"
 #include "protocol/Json.h"
-#include "protocol/TablePlayer.h"
+#include "protocol/messages/TablePlayer.h"
 #include "table/ChipViewManager.h"
 #include "table/PlayerController.h"
 #include "table/SeatState.h"
@@ -225,9 +225,8 @@ Json Record() {
 }
 
 TEST(TablePlayerReaderTest, ReadsEveryFieldAndAtMostThreeGoodCards) {
-  std::string error;
-  auto p = protocol::ReadTablePlayer(Record(), &error);
-  ASSERT_TRUE(p) << error;
+  auto p = protocol::ReadTablePlayer(Record());
+  ASSERT_TRUE(p) << p.error;
   EXPECT_EQ(p->UserId, "u7");
   EXPECT_EQ(p->SitIndex, 3);
   EXPECT_EQ(p->PlayerName, "Meera Rao");
@@ -265,9 +264,9 @@ TEST(TablePlayerReaderTest, RefusesWhatCannotBeSeatedAndToleratesTheRest) {
   for (const Bad& b :
        {Bad{"array", Json::array()}, Bad{"text", Json("u7")}, Bad{"no id", noId},
         Bad{"empty id", emptyId}, Bad{"no seat", noSeat}, Bad{"seat as text", textSeat}}) {
-    std::string error;
-    EXPECT_FALSE(protocol::ReadTablePlayer(b.value, &error)) << b.what;
-    EXPECT_FALSE(error.empty()) << b.what;
+    auto p = protocol::ReadTablePlayer(b.value);
+    EXPECT_FALSE(p) << b.what;
+    EXPECT_FALSE(p.error.empty()) << b.what;
   }
 
   Json odd = Json::parse(

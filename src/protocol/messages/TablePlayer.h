@@ -3,12 +3,11 @@
 // game-status events, and the whole body of a player-joined event. Also the
 // round-start record a seat receives when a round begins.
 //
-// Readers take the decrypted JSON. A record must be an object with a
-// "UserId" text and an integral "SitIndex": without them it cannot be put on
-// any seat. Every other field is tolerated missing or of the wrong type and
-// reads as its default, since the server leaves fields out freely. Cards are
-// held in place (at most three), so reading a record allocates nothing per
-// card.
+// The readers follow the rules of messages/Read.h. A record must also have a
+// "UserId" and an integral "SitIndex": without them it cannot be put on any
+// seat (a record with an empty user id would seat nobody and look like an
+// empty seat). Cards are held in place (at most three), so reading a record
+// allocates nothing per card.
 #pragma once
 
 #include <array>
@@ -19,6 +18,7 @@
 
 #include "protocol/Json.h"
 #include "protocol/Response.h"
+#include "protocol/messages/Read.h"
 
 namespace kalvora::protocol {
 
@@ -62,10 +62,8 @@ struct RoundStart {
   HandCards PlayerCards;
 };
 
-// A record, or none with the reason in `error`.
-std::optional<TablePlayer> ReadTablePlayer(const Json& value, std::string* error = nullptr);
-// A round-start record; none when it is not an object.
-std::optional<RoundStart> ReadRoundStart(const Json& value, std::string* error = nullptr);
+Read<TablePlayer> ReadTablePlayer(const Json& body);
+Read<RoundStart> ReadRoundStart(const Json& body);
 // The cards of an array that read as cards, the first three; others skipped.
 HandCards ReadHandCards(const Json* array);
 
