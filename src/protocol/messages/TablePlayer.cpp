@@ -4,7 +4,8 @@ namespace kalvora::protocol {
 
 namespace {
 
-constexpr const char* kRecord = "table player record";
+// Errors name the record as the message lists name it.
+constexpr const char* kRecord = "UserData record";
 
 }  // namespace
 
@@ -47,7 +48,7 @@ Read<TablePlayer> ReadTablePlayer(const Json& body) {
 }
 
 Read<RoundStart> ReadRoundStart(const Json& body) {
-  if (!body.is_object()) return Read<RoundStart>::Fail(read::NotAnObject("round-start record"));
+  if (!body.is_object()) return Read<RoundStart>::Fail(read::NotAnObject("RoundStart record"));
   RoundStart r;
   r.PlayerStatus = GetLong(body, "PlayerStatus");
   r.BootAmount = GetLong(body, "BootAmount");
