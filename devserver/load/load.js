@@ -96,6 +96,7 @@ class LoadPlayer {
     const su = await post(this.url, 'NewSignUp', { LoginType: 1, FacebookId: '', DeviceId: '', Name: `Load ${this.n}`, Gender: this.n % 2, AvatarIndex: this.n % 5, ProfileType: 1, Latitude: '0', Longitude: '0', FirstName: 'Guest', LastName: `Load ${this.n}`, Email: '', Password: '', UniuqDeviceId: `load-${this.n}`, PaytmNumber: '' });
     if (su.StatusCode !== 200) throw new Error(`sign-up: ${su.Message}`);
     this.id = su.Content.UserId;
+    this.token = su.Content.AccountToken;
     this.socket = io(this.url, { transports: ['websocket'], forceNew: true, reconnection: false });
     await new Promise((res, rej) => {
       this.socket.once('connect', res);
@@ -115,7 +116,7 @@ class LoadPlayer {
         }
       });
     }
-    const login = await this.ask('PLAYER_LOGIN', { UserId: this.id, DeviceType: 0, Name: `Load ${this.n}`, DeviceId: '', FacebookList: '' });
+    const login = await this.ask('PLAYER_LOGIN', { UserId: this.id, DeviceType: 0, Name: `Load ${this.n}`, DeviceId: '', FacebookList: '', AccountToken: this.token });
     if (login.StatusCode !== 200) throw new Error(`login: ${login.Message}`);
     await this.sit();
   }

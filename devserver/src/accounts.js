@@ -3,9 +3,18 @@
 // state (daily bonus, spin wheel, video-ad row, invitations, coupons).
 // Every change goes through here and tells the store.
 
+const crypto = require('node:crypto');
+
 const cat = require('./catalogue');
 
 const DAY_MS = 24 * 3600 * 1000;
+// Account tokens: one per signed-in device, the newest few kept. The store
+// keeps only their hashes, so a copy of it signs nobody in.
+const TOKENS_PER_ACCOUNT = 5;
+
+function tokenHash(token) {
+  return crypto.createHash('sha256').update(token, 'utf8').digest();
+}
 
 function dayNumber(ms) {
   const d = new Date(ms);
@@ -93,6 +102,30 @@ class Accounts {
     return u;
   }
 
+  // A new account token for a device that proved who it is (a sign-up, a
+  // social sign-in): the text goes to the client, its hash to the store.
+  issueToken(u) {
+    const token = crypto.randomBytes(32).toString('base64url');
+    const hashes = Array.isArray(u.TokenHashes) ? u.TokenHashes : [];
+    hashes.push(tokenHash(token).toString('hex'));
+    u.TokenHashes = hashes.slice(-TOKENS_PER_ACCOUNT);
+    this.store.changed();
+    return token;
+  }
+
+  // Whether `given` is one of the account's tokens. An account without any
+  // (made before tokens existed) accepts none: its guest must sign up again.
+  tokenOk(u, given) {
+    if (typeof given !== 'string' || given.length === 0 || given.length > 200) return false;
+    const h = tokenHash(given);
+    let ok = false;
+    for (const hex of Array.isArray(u.TokenHashes) ? u.TokenHashes : []) {
+      const stored = Buffer.from(hex, 'hex');
+      if (stored.length === h.length && crypto.timingSafeEqual(stored, h)) ok = true;
+    }
+    return ok;
+  }
+
   // Balance in a table currency: 0 silver, anything else gold.
   balance(u, currency) {
     return currency ? u.Gold : u.Silver;
@@ -153,9 +186,10 @@ class Accounts {
     };
   }
 
-  // Profile as the web login and sign-up answer it.
-  profile(u, pictureUrl) {
-    return {
+  // Profile as the web login and sign-up answer it; with `token`, the
+  // account token the client keeps for its socket login and web calls.
+  profile(u, pictureUrl, token = null) {
+    const out = {
       UserId: u.UserId,
       Name: u.Name,
       FirstName: u.FirstName,
@@ -180,6 +214,8 @@ class Accounts {
       LoginType: u.LoginType,
       BootAmountList: cat.BOOT_AMOUNTS.join(','),
     };
+    if (token !== null) out.AccountToken = token;
+    return out;
   }
 
   // Credits an invite code to a new friend and its owner. Returns an error text or null.

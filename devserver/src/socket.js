@@ -201,6 +201,12 @@ class GameSocket {
     const uid = v.text(body, 'UserId', 40);
     const user = uid === null ? null : this.ctx.accounts.get(uid);
     if (!user) return sr(404, 'User not found. Please login again.');
+    // The id alone would let anyone take the account's seat and push its
+    // owner out with the forced logout below.
+    if (!this.ctx.accounts.tokenOk(user, body.AccountToken)) {
+      this.ctx.log.warn(`socket ${socket.id}: login as ${uid} without its account token refused`);
+      return sr(403, 'Please login again.');
+    }
     const old = this.online.get(uid);
     if (old && old !== socket && old.connected) {
       // The same account signed in elsewhere: the older device is logged out.

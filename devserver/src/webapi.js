@@ -151,6 +151,18 @@ class WebApi {
     return id === null ? null : this.ctx.accounts.get(id);
   }
 
+  // The account a call names, when the call carries one of its tokens: an id
+  // alone (they are sequential) proves nothing. { u } or { error }.
+  owner(b) {
+    const u = this.user(b);
+    if (!u) return { error: fail(404, 'User not found') };
+    if (!this.ctx.accounts.tokenOk(u, b.AccountToken)) {
+      this.ctx.log.warn(`web: a call for user ${u.UserId} without its account token refused`);
+      return { error: fail(403, 'Please login again.') };
+    }
+    return { u };
+  }
+
   login(b) {
     const type = v.optInt(b, 'LoginType', 0, 1, 0);
     if (type === null) return fail(400, 'Invalid login type');
@@ -164,11 +176,23 @@ class WebApi {
       u = g && g.LoginType === 1 ? g : null;
     }
     if (!u) return fail(404, 'User not found');
+    // A guest proves itself with the token its sign-up gave; a social
+    // account by its provider's sign-in, and this device gets a token of its own.
+    let token;
+    if (type === 1) {
+      if (!accounts.tokenOk(u, b.AccountToken)) {
+        this.ctx.log.warn(`web Login: guest ${u.UserId} without its account token refused`);
+        return fail(403, 'Please login again.');
+      }
+      token = b.AccountToken;
+    } else {
+      token = accounts.issueToken(u);
+    }
     const device = v.optText(b, 'DeviceId', 300);
     if (device) u.DeviceId = device;
     u.LastSeen = Date.now();
     this.ctx.store.changed();
-    return ok(accounts.profile(u, this.ctx.pictureUrl), 'Login successful');
+    return ok(accounts.profile(u, this.ctx.pictureUrl, token), 'Login successful');
   }
 
   // Name, gender, avatar, picture kind and payout number, shared by sign-up and update.
@@ -253,13 +277,14 @@ class WebApi {
         this.ctx.pushChipsOfInviteOwner(refer.trim().toUpperCase());
       }
     }
+    const token = accounts.issueToken(u);
     this.ctx.store.changed();
-    return ok(accounts.profile(u, this.ctx.pictureUrl), message);
+    return ok(accounts.profile(u, this.ctx.pictureUrl, token), message);
   }
 
   updateProfile(b) {
-    const u = this.user(b);
-    if (!u) return fail(404, 'User not found');
+    const { u, error } = this.owner(b);
+    if (error) return error;
     const prof = this.readProfile(b);
     if (prof.error) return fail(400, prof.error);
     const perr = this.applyPicture(u, prof);
@@ -281,8 +306,8 @@ class WebApi {
   }
 
   earnInvite(b) {
-    const u = this.user(b);
-    if (!u) return fail(404, 'User not found');
+    const { u, error } = this.owner(b);
+    if (error) return error;
     const code = v.text(b, 'InviteCode', 40);
     if (code === null || code.trim() === '') return fail(400, 'Please enter code to submit', this.ctx.accounts.balances(u));
     const c = code.trim().toUpperCase();
@@ -308,8 +333,8 @@ class WebApi {
   }
 
   leaderBoard(b) {
-    const u = this.user(b);
-    if (!u) return fail(404, 'User not found');
+    const { u, error } = this.owner(b);
+    if (error) return error;
     const list = (v.optText(b, 'FacebookList', 200000) || '').split(',').map((s) => s.trim()).filter(Boolean).slice(0, 1000);
     const bySilver = (a, c) => c.Silver - a.Silver || Number(a.UserId) - Number(c.UserId);
     const world = this.ctx.accounts.all().sort(bySilver).slice(0, 100).map((x) => this.leaderEntry(x));
@@ -321,8 +346,8 @@ class WebApi {
   }
 
   videoRewards(b) {
-    const u = this.user(b);
-    if (!u) return fail(404, 'User not found');
+    const { u, error } = this.owner(b);
+    if (error) return error;
     const kind = v.optInt(b, 'RewardType', 0, 1, 0);
     if (kind === null) return fail(400, 'Invalid reward type');
     const accounts = this.ctx.accounts;
@@ -357,16 +382,16 @@ class WebApi {
   }
 
   logOut(b) {
-    const u = this.user(b);
-    if (!u) return fail(404, 'User not found');
+    const { u, error } = this.owner(b);
+    if (error) return error;
     u.DeviceId = '';
     this.ctx.store.changed();
     return ok({}, 'Logged out');
   }
 
   sendLog(b) {
-    const u = this.user(b);
-    if (!u) return fail(404, 'User not found');
+    const { u, error } = this.owner(b);
+    if (error) return error;
     const name = v.text(b, 'FileName', 300);
     const data = v.text(b, 'Data', MAX_LOG_BODY);
     if (name === null || data === null || !/^[A-Za-z0-9+/\r\n]*={0,2}$/.test(data)) return fail(400, 'Bad log upload');

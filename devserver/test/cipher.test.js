@@ -52,7 +52,7 @@ async function rawLogin(server, dataOf) {
   const user = await signUp(server, 'Wire');
   const socket = io(server.url, { transports: ['websocket'], forceNew: true, reconnection: false });
   await new Promise((r) => socket.once('connect', r));
-  const reply = await new Promise((r) => socket.emit('PLAYER_LOGIN', { Data: dataOf({ UserId: user.UserId, DeviceType: 0, Name: 'Wire', DeviceId: '', FacebookList: '' }) }, r));
+  const reply = await new Promise((r) => socket.emit('PLAYER_LOGIN', { Data: dataOf({ UserId: user.UserId, DeviceType: 0, Name: 'Wire', DeviceId: '', FacebookList: '', AccountToken: user.AccountToken }) }, r));
   socket.disconnect();
   return reply;
 }

@@ -6,8 +6,8 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const { startServer, newPlayer, seatAll, web, tempDir, waitFor, stateOnDisk, Player } = require('../testing/helpers');
 
-async function silverOf(server, userId) {
-  const r = await web(server, 'Login', { LoginType: 1, UserId: userId });
+async function silverOf(server, player) {
+  const r = await web(server, 'Login', { LoginType: 1, UserId: player.id, AccountToken: player.user.AccountToken });
   assert.equal(r.body.StatusCode, 200);
   return r.body.Content;
 }
@@ -29,7 +29,7 @@ test('a kill mid-round keeps the accounts and hands the stakes back', async () =
     await b.next('ON_PLAYER_TURN_CHANGE', (d) => d.CurrentPlayerId === b.id, { since: mb });
     b.status(roomId, 1, 5, 100);
     await a.next('ON_PLAYER_TURN_CHANGE', (d) => d.CurrentPlayerId === a.id, { since: ma });
-    const during = await silverOf(first, b.id);
+    const during = await silverOf(first, b);
     assert.equal(during.Silver, 1005000 - 200, 'boot and blind taken');
     // The round's stakes have reached the disk: the kill comes mid-round.
     await waitFor(() => {
@@ -44,8 +44,8 @@ test('a kill mid-round keeps the accounts and hands the stakes back', async () =
 
   const second = await startServer([], { dataDir });
   try {
-    const ra = await silverOf(second, a.id);
-    const rb = await silverOf(second, b.id);
+    const ra = await silverOf(second, a);
+    const rb = await silverOf(second, b);
     assert.equal(rb.Silver, 1005000, 'boot and blind returned');
     assert.equal(ra.Silver, 1005000 + 10000, 'boot returned, exchange kept');
     assert.equal(ra.Diamonds, 48);

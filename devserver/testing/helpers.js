@@ -178,7 +178,7 @@ class Player {
   }
 
   async login() {
-    const r = await this.request('PLAYER_LOGIN', { UserId: this.id, DeviceType: 0, Name: this.user.Name, DeviceId: '', FacebookList: '' });
+    const r = await this.request('PLAYER_LOGIN', { UserId: this.id, DeviceType: 0, Name: this.user.Name, DeviceId: '', FacebookList: '', AccountToken: this.user.AccountToken });
     return r;
   }
 

@@ -1,5 +1,7 @@
 #include "app/Startup.h"
 
+#include <cstdlib>
+
 #include "core/ExtentionMethods.h"
 #include "core/GameManager.h"
 #include "core/Startup.h"
@@ -46,6 +48,10 @@ bool StartProgram(engine::Engine& engine, const Options& options, Program& progr
   // the languages, sound settings and speech (which it stops on return).
   StartOptions start;
   start.loginUserId = options.login;
+  // The token comes from the environment, not the command line, which every
+  // user of the machine can read.
+  if (const char* token = std::getenv("KALVORA_ACCOUNT_TOKEN"); token && !options.login.empty())
+    start.loginToken = token;
   const bool fresh = GeneralFunction::intance == nullptr;
   GeneralFunction* controller = StartApplication(engine, start);
   if (!controller) {

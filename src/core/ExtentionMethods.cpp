@@ -171,21 +171,42 @@ bool IsKeyCharacter(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || IsDigit(c) || c == '_' || c == '-';
 }
 
+// Field names whose values never reach the log: any name containing one of
+// these words, in any case.
+constexpr std::string_view kSecretKeyWords[] = {"password", "accounttoken"};
+
 bool ContainsPassword(std::string_view text, std::size_t from = 0);
 
-std::size_t FindPassword(std::string_view s, std::size_t from) {
-  static constexpr std::string_view kWord = "password";
-  for (std::size_t i = from; i + kWord.size() <= s.size(); ++i) {
-    if ((s[i] | 0x20) != 'p') continue;
-    std::size_t j = 1;
-    while (j < kWord.size() && (s[i + j] | 0x20) == kWord[j]) ++j;
-    if (j == kWord.size()) return i;
+// Where the next secret key word starts at or after `from`, with its length.
+std::size_t FindPassword(std::string_view s, std::size_t from, std::size_t* length = nullptr) {
+  for (std::size_t i = from; i < s.size(); ++i) {
+    for (const std::string_view word : kSecretKeyWords) {
+      if (i + word.size() > s.size() || (s[i] | 0x20) != word[0]) continue;
+      std::size_t j = 1;
+      while (j < word.size() && (s[i + j] | 0x20) == word[j]) ++j;
+      if (j == word.size()) {
+        if (length) *length = word.size();
+        return i;
+      }
+    }
   }
   return std::string_view::npos;
 }
 
 bool ContainsPassword(std::string_view text, std::size_t from) {
   return FindPassword(text, from) != std::string_view::npos;
+}
+
+// Secrets learnt while running (the account token), masked like the
+// configured ones; any thread may log, so they are read under a lock.
+struct RuntimeSecrets {
+  std::mutex mutex;
+  std::vector<std::string> texts;
+};
+
+RuntimeSecrets& TheRuntimeSecrets() {
+  static RuntimeSecrets* secrets = new RuntimeSecrets;  // never destroyed: logging at exit
+  return *secrets;
 }
 
 bool StartsWithAt(std::string_view s, std::size_t at, std::string_view prefix) {
@@ -273,11 +294,12 @@ std::string RedactPasswordValues(std::string_view s) {
   std::string out;
   std::size_t copied = 0;
   std::size_t from = 0;
-  for (std::size_t hit = FindPassword(s, from); hit != std::string_view::npos;
-       hit = FindPassword(s, from)) {
+  std::size_t word = 0;
+  for (std::size_t hit = FindPassword(s, from, &word); hit != std::string_view::npos;
+       hit = FindPassword(s, from, &word)) {
     std::size_t keyStart = hit;
     while (keyStart > 0 && IsKeyCharacter(s[keyStart - 1])) --keyStart;
-    std::size_t keyEnd = hit + 8;
+    std::size_t keyEnd = hit + word;
     while (keyEnd < s.size() && IsKeyCharacter(s[keyEnd])) ++keyEnd;
     std::size_t begin = 0;
     std::size_t end = 0;
@@ -539,7 +561,24 @@ std::string ExtentionMethods::RedactSecrets(std::string_view text) {
   for (const std::string& secret : TheSecrets().texts) {
     if (out.find(secret) != std::string::npos) ReplaceAll(out, secret, "***");
   }
+  RuntimeSecrets& runtime = TheRuntimeSecrets();
+  std::lock_guard lock(runtime.mutex);
+  for (const std::string& secret : runtime.texts) {
+    if (out.find(secret) != std::string::npos) ReplaceAll(out, secret, "***");
+  }
   return out;
+}
+
+void ExtentionMethods::AddSecret(std::string_view text) {
+  // Short texts would mask ordinary words; the secrets meant here are long.
+  if (text.size() < 8) return;
+  RuntimeSecrets& runtime = TheRuntimeSecrets();
+  std::lock_guard lock(runtime.mutex);
+  for (const std::string& known : runtime.texts)
+    if (known == text) return;
+  runtime.texts.emplace_back(text);
+  const std::string encoded = UrlEncoded(text);
+  if (encoded != text) runtime.texts.push_back(encoded);
 }
 
 protocol::Json ExtentionMethods::RedactJson(const protocol::Json& json) {

@@ -18,9 +18,10 @@
 // no server body, however long, costs more than a few kilobytes of log.
 //
 // Nothing secret reaches the file or the console: values of JSON fields
-// whose name contains "password" (any case, in plain or escaped JSON and in
-// form bodies) and every occurrence of the configured API key, cipher
-// passphrase and IV become "***".
+// whose name contains "password" or "AccountToken" (any case, in plain or
+// escaped JSON and in form bodies) and every occurrence of the configured API
+// key, cipher passphrase and IV, and of the secrets added while running (the
+// account token), become "***".
 //
 // Entries also go to standard error when the current server's isEncrepted
 // is off; with the cipher on, the console stays silent.
@@ -111,7 +112,10 @@ class ExtentionMethods {
 
   // Secrets replaced by "***" (see above).
   static std::string RedactSecrets(std::string_view text);
-  // Values under "...password..." keys, at any depth.
+  // A secret learnt while running, masked wherever it occurs from now on
+  // (texts under 8 characters are ignored). Any thread.
+  static void AddSecret(std::string_view text);
+  // Values under "...password..." and "...AccountToken..." keys, at any depth.
   static protocol::Json RedactJson(const protocol::Json& json);
 
   // "9:05:03 PM-7" for 21:05:03 and 7 ms.

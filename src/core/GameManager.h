@@ -213,6 +213,10 @@ struct GameManager {
   static inline StoredString SocialId{"FBId", ""};
   static inline StoredString SocialPictureUrl{"SocialPictureUrl", ""};
   static inline StoredString DeviceToken{"DeviceToken", ""};
+  // The account's token from the last sign-up or sign-in answer: sent with
+  // the socket login and with web calls that name the player, never logged.
+  // A server that does not issue one leaves it empty, and nothing is sent.
+  static inline StoredString AccountToken{"AccountToken", ""};
   static inline StoredString paytmNumber{"PaytmNumber", ""};
   static inline StoredString RecentGiftHistory{"RecentGiftHistory", ""};
   static inline StoredString InviteLink{"InviteLink", ""};

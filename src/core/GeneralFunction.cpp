@@ -178,6 +178,9 @@ void GeneralFunction::EmitLogin() {
   Json body = protocol::request::PlayerLogin(
       GameManager::UserId.get(), GameManager::PlayerName.get(), GameManager::DeviceToken.get(),
       GameManager::FacebookFriendIds());
+  // The id alone proves nothing: the token from the sign-in goes with it.
+  if (const std::string token = GameManager::AccountToken.get(); !token.empty())
+    body["AccountToken"] = token;
   Channel().Ask(ev::LOGIN, body, *this, protocol::ReadLoginAnswer,
                 [this](const Reply<protocol::LoginContent>& reply) { OnLoginAck(reply); },
                 {.answerLog = "LOGIN Responce: "});

@@ -38,10 +38,13 @@ GeneralFunction* StartApplication(engine::Engine& engine, const StartOptions& op
   // After the controller's start-up wipe of old data, not before it.
   if (!options.loginUserId.empty()) {
     GameManager::UserId = options.loginUserId;
+    GameManager::AccountToken = options.loginToken;
     GameManager::isLogin = true;
     // Such accounts are guests (bots, load runs): the web login finds them by id.
     GameManager::LoginType = 1;
   }
+  // The stored token is masked in every log line from the first one on.
+  ExtentionMethods::AddSecret(GameManager::AccountToken.get());
   // The socket connects when the lobby asks for it, not on its own.
   auto* socket = root->AddComponent<protocol::SocketIOComponent>();
   socket->autoConnect = false;

@@ -12,8 +12,10 @@
 namespace kalvora {
 
 struct StartOptions {
-  // Sign in as this account id before anything runs (bots and load runs).
+  // Sign in as this account id before anything runs (bots and load runs),
+  // with its account token when the server issues them.
   std::string loginUserId;
+  std::string loginToken;
 };
 
 // Creates the controller (once; later calls return the same one). nullptr

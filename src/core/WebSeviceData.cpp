@@ -139,9 +139,21 @@ std::string AnswerText(const std::string& body) {
   return *plain;
 }
 
+// The account token rides along with every call that names the player: an
+// id alone proves nothing to the server. A server that knows nothing of the
+// field ignores it.
+void AddAccountToken(Json& request) {
+  if (!request.is_object()) return;
+  const auto user = request.find("UserId");
+  if (user == request.end() || !user->is_string() || *user != GameManager::UserId.get()) return;
+  const std::string token = GameManager::AccountToken.get();
+  if (!token.empty()) request["AccountToken"] = token;
+}
+
 // One POST of the API: the common call.
 engine::Coroutine Call(engine::Engine& engine, std::string url, Json request, Json* result,
                        LogOptions log, std::string* error = nullptr) {
+  AddAccountToken(request);
   const std::string form = WebSeviceData::FormBody(request);
   WebSeviceData::networkError = false;
   const double started = engine.time().realtimeSinceStartup;
@@ -353,12 +365,35 @@ std::shared_ptr<engine::Texture> WebSeviceData::BlankPicture() {
 
 // --------------------------------------------------------------- calls ---
 
+namespace {
+
+// A sign-up or sign-in, whose successful answer may carry the account token:
+// it is kept (enciphered, in the store) and taken out of the answer, so that
+// no screen passes it on.
+engine::Coroutine SignInCall(engine::Engine& e, std::string url, Json request, Json* result,
+                             LogOptions log) {
+  co_await Call(e, std::move(url), std::move(request), result, log);
+  if (protocol::StatusCode(*result) != 200 || !result->is_object()) co_return;
+  auto content = result->find("Content");
+  if (content == result->end() || !content->is_object()) co_return;
+  auto token = content->find("AccountToken");
+  if (token == content->end()) co_return;
+  if (token->is_string() && !token->get_ref<const std::string&>().empty() &&
+      token->get_ref<const std::string&>().size() <= 200) {
+    ExtentionMethods::AddSecret(token->get_ref<const std::string&>());
+    GameManager::AccountToken = token->get_ref<const std::string&>();
+  }
+  content->erase(token);
+}
+
+}  // namespace
+
 engine::Coroutine WebSeviceData::loginWebService() {
-  return Call(engine(), loginURL(), LoginRequest(), &userData, CurrentLogOptions());
+  return SignInCall(engine(), loginURL(), LoginRequest(), &userData, CurrentLogOptions());
 }
 
 engine::Coroutine WebSeviceData::signUpWebService() {
-  return Call(engine(), signUpURL(), SignUpRequest(), &userData, CurrentLogOptions());
+  return SignInCall(engine(), signUpURL(), SignUpRequest(), &userData, CurrentLogOptions());
 }
 
 engine::Coroutine WebSeviceData::getInAppDetailWebService() {

@@ -25,9 +25,9 @@ function settingsFor(port, dir) {
   return file;
 }
 
-function startClient(dataDir, settingsFile, userId) {
+function startClient(dataDir, settingsFile, userId, token) {
   const proc = spawn(CLIENT, ['--headless', '--data-dir', dataDir, '--login', userId], {
-    env: { ...process.env, KALVORA_SETTINGS_FILE: settingsFile, SDL_AUDIODRIVER: 'dummy' },
+    env: { ...process.env, KALVORA_SETTINGS_FILE: settingsFile, KALVORA_ACCOUNT_TOKEN: token, SDL_AUDIODRIVER: 'dummy' },
     stdio: ['ignore', 'ignore', 'pipe'],
   });
   let stderr = '';
@@ -54,7 +54,7 @@ test('the headless client logs in, reaches the lobby and logs in again after a r
   const port = server.port;
   const account = await signUp(server, 'E2E');
   const clientData = tempDir('e2e-client');
-  const client = startClient(clientData, settingsFor(port, clientData), String(account.UserId));
+  const client = startClient(clientData, settingsFor(port, clientData), String(account.UserId), account.AccountToken);
   try {
     await waitFor(() => count(clientLog(clientData), '"StatusCode":200') >= 1 &&
       clientLog(clientData).includes('LOGIN Responce'), 'the first socket login', 30000);
@@ -68,9 +68,14 @@ test('the headless client logs in, reaches the lobby and logs in again after a r
     assert.ok(log.includes('Socket DisConnected'), 'the drop was seen');
     const settings = JSON.parse(fs.readFileSync(path.join(ASSETS, 'GameSettingFile.json'), 'utf8'));
     assert.ok(!log.includes(settings.ApiKey) && !log.includes(settings.CipherPassphrase), 'no secret in the log');
+    assert.ok(!log.includes(account.AccountToken) && log.includes('"AccountToken":"***"'), 'the token is sent, never logged');
     assert.strictEqual(client.proc.exitCode, null, `the client is still running: ${client.stderr()}`);
-  } finally {
+    // A stop from outside is a clean quit.
+    const exited = new Promise((r) => client.proc.once('exit', (code, sig) => r({ code, sig })));
     client.proc.kill('SIGTERM');
+    assert.deepStrictEqual(await exited, { code: 0, sig: null }, client.stderr());
+  } finally {
+    if (client.proc.exitCode === null && client.proc.signalCode === null) client.proc.kill('SIGKILL');
     await server.stop();
   }
 });

@@ -79,4 +79,25 @@ TEST_F(HostileServerTest, MegabytePushesCostAFewKilobytesOfLogEach) {
   EXPECT_LT(log.size(), 18 * (platform::kLoggedTextLimit + 64) + 64 * 1024);
 }
 
+TEST_F(HostileServerTest, TheSocketLoginCarriesTheAccountTokenAndTheLogMasksIt) {
+  const std::string token = "c2VjcmV0LXRva2VuLW9mLXRoZS1hY2NvdW50";
+  for (const std::string& stored : {token, std::string()}) {
+    SCOPED_TRACE(stored.empty() ? "none stored" : "stored");
+    GameManager::AccountToken = stored;
+    socket.sent.clear();
+    gf->EmitLogin();
+    ASSERT_EQ(socket.Count("PLAYER_LOGIN"), 1);
+    const Json& body = socket.Last("PLAYER_LOGIN")->body;
+    EXPECT_EQ(body["UserId"], "1001");
+    // A server that issues no token gets no field (and ignores one it does not know).
+    EXPECT_EQ(body.contains("AccountToken"), !stored.empty());
+    if (!stored.empty()) {
+      EXPECT_EQ(body["AccountToken"], token);
+    }
+  }
+  const std::string log = ExtentionMethods::ReadLogFile().value_or("");
+  EXPECT_EQ(log.find(token), std::string::npos);
+  EXPECT_NE(log.find(R"("AccountToken":"***")"), std::string::npos);
+}
+
 }  // namespace

@@ -233,17 +233,30 @@ TEST(RedactTest, PasswordValuesAndConfiguredSecretsBecomeStars) {
       {"key=" + key + "&again=" + key, "key=***&again=***"},
       {"passphrase " + passphrase, "passphrase ***"},
       {"iv " + IvText(), "iv ***"},
+      {R"({"UserId":"7","AccountToken":"q1w2e3r4t5"})", R"({"UserId":"7","AccountToken":"***"})"},
+      {"UserId=7&AccountToken=q1w2e3r4t5&x=1", "UserId=7&AccountToken=***&x=1"},
       {"nothing secret here", "nothing secret here"},
   };
   for (const Case& c : cases) EXPECT_EQ(EM::RedactSecrets(c.text), c.redacted) << c.text;
 }
 
+TEST(RedactTest, SecretsLearntWhileRunningAreMaskedWherePrintedAndEncoded) {
+  const std::string token = "Zm9v+YmFy/token=";
+  EXPECT_EQ(EM::RedactSecrets("echo " + token), "echo " + token);
+  EM::AddSecret(token);
+  EM::AddSecret("short");  // too short to mask: it would hide ordinary words
+  EXPECT_EQ(EM::RedactSecrets("echo " + token + " and Zm9v%2BYmFy%2Ftoken%3D"), "echo *** and ***");
+  EXPECT_EQ(EM::RedactSecrets("a short word"), "a short word");
+}
+
 TEST(RedactTest, JsonValuesUnderPasswordKeysAtAnyDepth) {
   const protocol::Json body = {{"Email", "a@b.c"},
+                               {"AccountToken", "q1w2e3r4t5"},
                                {"Password", "hunter2"},
                                {"User", {{"password", 42}, {"list", {{{"UserPassword", "x"}}}}}}};
   const protocol::Json expected = {
       {"Email", "a@b.c"},
+      {"AccountToken", "***"},
       {"Password", "***"},
       {"User", {{"password", "***"}, {"list", {{{"UserPassword", "***"}}}}}}};
   EXPECT_EQ(EM::RedactJson(body), expected);

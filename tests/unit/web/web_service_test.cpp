@@ -628,6 +628,32 @@ TEST_F(DevserverTest, TheGuestButtonSignsUpAndOpensTheLobby) {
   EXPECT_TRUE(GameManager::isGuestLogin());
 }
 
+// The account token of the sign-up: kept enciphered, taken out of the answer,
+// sent with the calls that name the player, masked in the log. Without it the
+// devserver serves nothing of the account.
+TEST_F(DevserverTest, TheAccountTokenOpensTheAccountAndNeverReachesTheLog) {
+  Signed(false);
+  const std::string token = GameManager::AccountToken.get();
+  ASSERT_GE(token.size(), 32u);
+  EXPECT_FALSE(protocol::Content(WebSeviceData::userData)->contains("AccountToken"));
+  EXPECT_NE(store.GetString("AccountToken").value_or(""), token) << "stored enciphered";
+  Await(web->leaderBoardWebService());
+  EXPECT_EQ(protocol::StatusCode(WebSeviceData::leaderBoardData), 200)
+      << WebSeviceData::leaderBoardData;
+  Await(web->loginWebService());
+  EXPECT_EQ(protocol::StatusCode(WebSeviceData::userData), 200);
+  EXPECT_EQ(GameManager::AccountToken.get(), token);
+  // Another token, or none: refused, and the other-code path follows.
+  for (const std::string& other : {std::string("wrong-token-of-some-length"), std::string()}) {
+    GameManager::AccountToken = other;
+    Await(web->leaderBoardWebService());
+    EXPECT_EQ(protocol::StatusCode(WebSeviceData::leaderBoardData), 403) << other;
+  }
+  const std::string log = LogText();
+  EXPECT_EQ(log.find(token), std::string::npos);
+  EXPECT_NE(log.find(R"("AccountToken":"***")"), std::string::npos);
+}
+
 TEST(WebSettingsTest, FieldsOfTheResourceWithDefaults) {
   auto s = WebServiceSettings::FromJson(Json{{"HttpConnectTimeoutSeconds", 5},
                                              {"HttpLowSpeedSeconds", 12},
