@@ -24,9 +24,17 @@ if(KALVORA_SANITIZE)
                                                    -fno-sanitize-recover=undefined)
   target_link_options(kalvora_options INTERFACE -fsanitize=address,undefined)
 endif()
-target_compile_definitions(kalvora_options INTERFACE
-  KALVORA_SOURCE_ASSETS="${CMAKE_SOURCE_DIR}/assets"
-  KALVORA_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+# A program run from its build folder finds the source and generated assets
+# through these paths; an installed one uses its own share/kalvora instead.
+# A package is built without them, so that it holds no path of the machine
+# that built it (the tests need them, so they cannot be built then).
+if(KALVORA_BUILD_TREE_PATHS)
+  target_compile_definitions(kalvora_options INTERFACE
+    KALVORA_SOURCE_ASSETS="${CMAKE_SOURCE_DIR}/assets"
+    KALVORA_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+elseif(KALVORA_BUILD_TESTS OR KALVORA_BUILD_BENCH)
+  message(FATAL_ERROR "KALVORA_BUILD_TREE_PATHS=OFF needs KALVORA_BUILD_TESTS=OFF and KALVORA_BUILD_BENCH=OFF")
+endif()
 
 # kalvora_add_gtest(name SOURCES a.cpp b.cpp LIBS lib1 lib2)
 # One GoogleTest executable whose cases CTest lists one by one.

@@ -5,6 +5,7 @@
 #include "core/ExtentionMethods.h"
 #include "core/GameManager.h"
 #include "core/Startup.h"
+#include "platform/engine/ui/Assets.h"
 #include "platform/engine/ui/SceneFile.h"
 #include "platform/services/Log.h"
 #include "platform/services/PreferenceStore.h"
@@ -59,6 +60,12 @@ bool StartProgram(engine::Engine& engine, const Options& options, Program& progr
     return false;
   }
   if (fresh) Presentation::Start(engine, controller);
+
+  // Where the scenes, texts and pictures come from: an installed program must
+  // name its own prefix here, never the folders it was built in.
+  std::string roots;
+  for (const auto& root : engine::Assets::Roots()) roots += (roots.empty() ? "" : ", ") + root;
+  platform::Log("App", "assets " + roots);
 
   program.firstScene = options.scene.empty() ? kFirstScene : options.scene;
   if (!engine.scenes().LoadScene(program.firstScene)) {

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <sstream>
 
+#include "platform/engine/ui/Assets.h"
 #include "platform/services/Log.h"
 #include "protocol/Base64.h"
 #include "protocol/Json.h"
@@ -88,7 +89,12 @@ bool ReadServer(const Json& json, std::size_t index, ServerSetting& out, std::st
 
 std::string AssetsDirectory() {
   if (const char* dir = Environment("KALVORA_ASSETS")) return dir;
+  if (const auto installed = engine::Assets::InstalledFolder()) return *installed + "/assets";
+#ifdef KALVORA_SOURCE_ASSETS
   return KALVORA_SOURCE_ASSETS;
+#else
+  return "assets";
+#endif
 }
 
 std::string SettingsFilePath() {

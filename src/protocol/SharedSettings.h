@@ -3,7 +3,8 @@
 // The devserver reads the same file, so the two sides always agree.
 //
 // The file is assets/GameSettingFile.json, where the assets folder is
-// $KALVORA_ASSETS or else the source tree's; $KALVORA_SETTINGS_FILE names
+// $KALVORA_ASSETS, else an installed program's share/kalvora/assets, else the
+// source tree's; $KALVORA_SETTINGS_FILE names
 // another file instead. $KALVORA_CIPHER_PASSPHRASE, $KALVORA_CIPHER_IV
 // (Base64) and $KALVORA_API_KEY override the shared settings of the file.
 // None of these values is ever written to a log or an error text.

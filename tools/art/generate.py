@@ -3,12 +3,17 @@
 
     generate.py --out DIR [--jobs N] [--rsvg PATH] [--sox PATH]
     generate.py --list
+    generate.py --icons DIR [--rsvg PATH]
+    generate.py --list-icons
 
 Every file is drawn (SVG rasterised by rsvg-convert) or synthesised by the
 modules of kalvora_art; nothing is copied from anywhere. --list prints the
 relative paths the generator writes, one per line, manifest.json last; the
 build uses it to know the outputs. The manifest records every file with its
 kind and size and is written last, so its presence means a complete set.
+--icons writes the application icon as an icon theme lays it out
+(NxN/apps/kalvora.png at each size, scalable/apps/kalvora.svg); it is not
+a game asset, so it has no place in the manifest.
 """
 
 import argparse
@@ -24,7 +29,7 @@ import wave
 sys.dont_write_bytecode = True  # keep the source tree free of caches
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from kalvora_art import catalog, sounds, svg  # noqa: E402
+from kalvora_art import catalog, icon, sounds, svg  # noqa: E402
 
 MANIFEST = "manifest.json"
 
@@ -59,6 +64,23 @@ def _build(entry, out_dir, rsvg, sox):
     return record
 
 
+def _icon_paths():
+    return [f"{n}x{n}/apps/kalvora.png" for n in icon.SIZES] + ["scalable/apps/kalvora.svg"]
+
+
+def _write_icons(out_dir, rsvg):
+    for n in icon.SIZES:
+        path = os.path.join(out_dir, f"{n}x{n}/apps/kalvora.png")
+        svg.rasterise(icon.icon(n), path, rsvg)
+        if _png_size(path) != (n, n):
+            raise RuntimeError(f"{path} is not {n} x {n}")
+    path = os.path.join(out_dir, "scalable/apps/kalvora.svg")
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path + ".tmp", "w", encoding="utf-8") as f:
+        f.write(icon.icon(icon.GRID) + "\n")
+    os.replace(path + ".tmp", path)
+
+
 def main(argv):
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--out", help="assets folder to write into")
@@ -66,7 +88,16 @@ def main(argv):
     parser.add_argument("--jobs", type=int, default=min(8, os.cpu_count() or 1))
     parser.add_argument("--rsvg", default="rsvg-convert")
     parser.add_argument("--sox", default="sox")
+    parser.add_argument("--icons", metavar="DIR", help="write the application icon theme folders")
+    parser.add_argument("--list-icons", action="store_true", help="print the icon paths and stop")
     args = parser.parse_args(argv)
+
+    if args.list_icons:
+        print("\n".join(_icon_paths()))
+        return 0
+    if args.icons:
+        _write_icons(os.path.abspath(args.icons), args.rsvg)
+        return 0
 
     entries = catalog.entries()
     if args.list:

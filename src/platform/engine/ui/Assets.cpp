@@ -59,20 +59,28 @@ Cache& TheCache() {
   return c;
 }
 
+// An installed program reads only its installed assets: a copy built with
+// the build-tree paths compiled in must not quietly read a source tree that
+// happens to be there.
 std::vector<std::string> DefaultRoots() {
   std::vector<std::string> roots;
+  const auto installed = Assets::InstalledFolder();
   if (const char* a = std::getenv("KALVORA_ASSETS"); a && *a) roots.emplace_back(a);
+  if (installed) {
+    roots.push_back(*installed + "/assets");
+  } else {
 #ifdef KALVORA_SOURCE_ASSETS
-  roots.emplace_back(KALVORA_SOURCE_ASSETS);
+    roots.emplace_back(KALVORA_SOURCE_ASSETS);
 #endif
+  }
   if (const char* g = std::getenv("KALVORA_GENERATED_ASSETS"); g && *g) roots.emplace_back(g);
+  if (installed) {
+    roots.push_back(*installed + "/generated");
+  } else {
 #ifdef KALVORA_GENERATED_ASSETS
-  roots.emplace_back(KALVORA_GENERATED_ASSETS);
+    roots.emplace_back(KALVORA_GENERATED_ASSETS);
 #endif
-  // Installed next to the executable: <exe dir>/assets.
-  std::error_code ec;
-  auto exe = fs::read_symlink("/proc/self/exe", ec);
-  if (!ec) roots.push_back((exe.parent_path() / "assets").string());
+  }
   roots.erase(std::unique(roots.begin(), roots.end()), roots.end());
   return roots;
 }
@@ -113,6 +121,15 @@ std::vector<std::string> Assets::Roots() {
     c.rootsSet = true;
   }
   return c.roots;
+}
+
+std::optional<std::string> Assets::InstalledFolder() {
+  std::error_code ec;
+  const auto exe = fs::read_symlink("/proc/self/exe", ec);
+  if (ec || exe.parent_path().filename() != "bin") return std::nullopt;
+  const auto folder = exe.parent_path().parent_path() / "share" / "kalvora";
+  if (!fs::is_directory(folder / "assets", ec)) return std::nullopt;
+  return folder.string();
 }
 
 void Assets::SetRoots(std::vector<std::string> roots) {

@@ -3,8 +3,10 @@
 // Paths are written as the game writes them, with either slash
 // ("Cards\Heart_Ace" or "Cards/Heart_Ace"), without an extension. They are
 // looked up under the asset roots: the source assets folder (KALVORA_ASSETS),
-// then the generated assets (KALVORA_GENERATED_ASSETS). A missing asset is one
-// logged error and an empty result, never a crash.
+// then the generated assets (KALVORA_GENERATED_ASSETS). Without those, an
+// installed program uses its own share/kalvora folder (see InstalledFolder)
+// and one run from its build folder the source and build trees. A missing
+// asset is one logged error and an empty result, never a crash.
 #pragma once
 
 #include <cstdint>
@@ -76,6 +78,11 @@ class Assets {
   static std::string Normalise(std::string_view path);
   // The roots searched, in order.
   static std::vector<std::string> Roots();
+  // <prefix>/share/kalvora for a program at <prefix>/bin/NAME, found from
+  // the executable's own place so that any prefix works; nullopt when there
+  // is no such folder (a program run from its build folder). The source
+  // assets are in its "assets" folder, the generated ones in "generated".
+  static std::optional<std::string> InstalledFolder();
   static void SetRoots(std::vector<std::string> roots);  // tests
   // The file of an asset, trying each extension in turn; nullopt when absent.
   static std::optional<std::string> Locate(std::string_view path,
