@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "app/Control.h"
 #include "app/QuitSignals.h"
 #include "app/Startup.h"
 #include "platform/engine/Engine.h"
@@ -64,6 +65,8 @@ int RunHeadless(const Options& o) {
   Program program;
   std::string error;
   if (!StartProgram(engine, o, program, error)) return Fail(error);
+  std::unique_ptr<ControlChannel> control;
+  if (o.control) control = std::make_unique<ControlChannel>(engine);
   engine::RunOptions run;
   run.framesPerSecond = o.fps > 0 ? o.fps : 60;
   run.stopAfter = o.afterGiven ? std::max(o.after, 1e-3) : 0;
@@ -90,6 +93,8 @@ int RunWindow(const Options& o) {
       if (!StartProgram(engine, o, program, error)) {
         code = Fail(error);
       } else {
+        std::unique_ptr<ControlChannel> control;
+        if (o.control) control = std::make_unique<ControlChannel>(engine);
         engine::RunOptions run;
         run.framesPerSecond = o.fps > 0 ? o.fps : window.refreshRate();
         run.waiter = &window;

@@ -18,13 +18,14 @@ bool ReadNumber(std::string_view text, double& out) {
 }  // namespace
 
 const char* UsageText() {
-  return "usage: kalvora [--scene NAME] [--data-dir DIR] [--fps N] [--login ID]\n"
+  return "usage: kalvora [--scene NAME] [--data-dir DIR] [--fps N] [--login ID] [--control]\n"
          "               [--headless] [--screenshot FILE] [--after SECONDS]\n"
          "  --scene NAME       the first scene (Practice is the hand-rules bench)\n"
          "  --data-dir DIR     where settings and logs are kept\n"
          "  --fps N            frames a second while something moves (default: the display's)\n"
          "  --login ID         sign in as this account (as if it were stored), with\n"
          "                     the account token in $KALVORA_ACCOUNT_TOKEN\n"
+         "  --control          take commands from standard input (click, type, text, scene)\n"
          "  --headless         no window and no sound\n"
          "  --screenshot FILE  write the screen as a PNG after --after seconds and stop\n"
          "                     (headless: on a simulated clock, at 1920 x 1080)\n"
@@ -55,7 +56,9 @@ bool ParseOptions(int argc, const char* const* argv, Options& out, std::string& 
       return true;
     };
     std::string_view v;
-    if (arg == "--headless" && !inlineValue) {
+    if (arg == "--control" && !inlineValue) {
+      out.control = true;
+    } else if (arg == "--headless" && !inlineValue) {
       out.headless = true;
     } else if ((arg == "--help" || arg == "-h") && !inlineValue) {
       out.help = true;

@@ -11,10 +11,11 @@ struct Options {
   std::string screenshot;  // write one frame as a PNG, then stop
   double after = 0;        // seconds to run first (0: stop at once with a screenshot, else never)
   bool afterGiven = false;
-  std::string scene;    // the first scene ("" : the start-up scene)
-  std::string dataDir;  // the persistent data folder ("" : the default)
-  double fps = 0;       // frames a second while something moves (0: the display's rate)
-  std::string login;    // sign in as this account id (bots, load runs, tests)
+  std::string scene;     // the first scene ("" : the start-up scene)
+  std::string dataDir;   // the persistent data folder ("" : the default)
+  double fps = 0;        // frames a second while something moves (0: the display's rate)
+  std::string login;     // sign in as this account id (bots, load runs, tests)
+  bool control = false;  // commands from standard input (app/Control.h)
   bool help = false;
 };
 

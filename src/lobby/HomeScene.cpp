@@ -4,6 +4,7 @@
 #include "core/ExtentionMethods.h"
 #include "core/GameManager.h"
 #include "core/GeneralFunction.h"
+#include "core/WebSeviceData.h"
 #include "platform/engine/ui/SceneFile.h"
 #include "ui/SoundSetting.h"
 
@@ -14,11 +15,15 @@ KALVORA_REGISTER_COMPONENT(HomeScene)
 void HomeScene::BindReferences(engine::ReferenceBinder& b) {
   b.BindOptional("statusText", statusText);
   b.Bind("practiceButton", practiceButton);
+  b.Bind("profileButton", profileButton);
+  b.Bind("logoutButton", logoutButton);
 }
 
 void HomeScene::Awake() {
   intance = this;
   if (practiceButton) practiceButton->onClick.Add([this] { OnPracticeBtn(); });
+  if (profileButton) profileButton->onClick.Add([this] { OnProfileEdit(); });
+  if (logoutButton) logoutButton->onClick.Add([this] { Logout(); });
   auto refresh = [this] { UpdateGUI(); };
   CoreSignals::balancesChanged.Connect(*this, refresh);
   CoreSignals::playerInfoRefreshed.Connect(*this, refresh);
@@ -41,6 +46,29 @@ void HomeScene::OnLoggedIn(const protocol::LoginContent& content) {
     GameManager::isAdsShowFirstTime = true;
     ShowRewardAdsPopup();
   }
+}
+
+void HomeScene::OnProfileEdit() {
+  GameManager::comeFromLogin = false;
+  if (auto* gf = GeneralFunction::intance) gf->LoadSceneWithLoadingScreen("Avatar", 0);
+}
+
+namespace {
+
+engine::Coroutine LogoutSequence() {
+  auto* gf = GeneralFunction::intance;
+  if (gf && gf->loadingView1) gf->loadingView1->SetActive(true);
+  if (gf) gf->ResetUserData();
+  if (WebSeviceData::intance) co_await WebSeviceData::intance->logOutWebService();
+  if (GeneralFunction::intance) GeneralFunction::intance->LoadSceneWithLoadingScreen("Login", 0);
+}
+
+}  // namespace
+
+void HomeScene::Logout() {
+  if (SoundSetting::intance) SoundSetting::intance->PlayBtnClick();
+  // The controller carries it: the lobby goes with the scene change.
+  if (auto* gf = GeneralFunction::intance) gf->StartCoroutine(LogoutSequence());
 }
 
 void HomeScene::OnPracticeBtn() {

@@ -20,6 +20,8 @@ class HomeScene : public engine::Component {
 
   engine::Text* statusText = nullptr;        // optional: shows name and balance
   engine::Button* practiceButton = nullptr;  // opens the practice bench
+  engine::Button* profileButton = nullptr;   // opens the profile editor
+  engine::Button* logoutButton = nullptr;    // signs out
 
   int updateGuiCount = 0;
   int videoRewardRefreshCount = 0;
@@ -27,6 +29,10 @@ class HomeScene : public engine::Component {
   int rewardAdsPopupCount = 0;
 
   void UpdateGUI();
+  void OnProfileEdit();
+  // Signs out of the account and the social provider, tells the server,
+  // and goes back to the sign-in screen.
+  void Logout();
   // Opens the practice bench behind the loading cover.
   void OnPracticeBtn();
   // The socket login succeeded while the lobby shows.

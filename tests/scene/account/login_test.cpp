@@ -119,6 +119,20 @@ class SignInTest : public ::testing::Test {
              !gf->loadingView1->activeSelf();
     }));
   }
+  // The frame as the real renderer draws it (kept in $KALVORA_SCREENSHOT_DIR
+  // when that is set).
+  std::shared_ptr<engine::Texture> Screenshot(const std::string& name) {
+    const char* keep = std::getenv("KALVORA_SCREENSHOT_DIR");
+    const std::string file =
+        (keep ? std::string(keep) : data.path().string()) + "/" + name + ".png";
+    std::string error;
+    EXPECT_TRUE(sdl::DrawToPng(world.engine(), file, 1920, 1080, error)) << error;
+    std::ifstream in(file, std::ios::binary);
+    return DecodePicture(std::string(std::istreambuf_iterator<char>(in), {}));
+  }
+  static const std::uint8_t* Pixel(const engine::Texture& t, int x, int y) {
+    return &t.rgba[(static_cast<std::size_t>(y) * t.width + x) * 4];
+  }
   std::string LogText() const {
     std::ifstream in(GameManager::logFilePath);
     return std::string(std::istreambuf_iterator<char>(in), {});
@@ -416,14 +430,42 @@ TEST_F(SignInTest, APhotoFromAFileIsScaledAndCroppedToASquare) {
   const auto& px = editor->cameraImage->rgba;
   EXPECT_GT(px[(128 * 256 + 10) * 4 + 0], 200);
   EXPECT_GT(px[(128 * 256 + 245) * 4 + 2], 200);
-  std::string error;
-  ASSERT_TRUE(
-      sdl::DrawToPng(world.engine(), (data.path() / "shot.png").string(), 1920, 1080, error))
-      << error;
-  if (const char* keep = std::getenv("KALVORA_SCREENSHOT_DIR")) {
-    ASSERT_TRUE(
-        sdl::DrawToPng(world.engine(), std::string(keep) + "/avatar-photo.png", 1920, 1080, error));
-  }
+  // As drawn: the preview shows the photo's red and blue halves.
+  auto shot = Screenshot("avatar-photo");
+  ASSERT_NE(shot, nullptr);
+  EXPECT_GT(Pixel(*shot, 480, 370)[0], 180);
+  EXPECT_LT(Pixel(*shot, 480, 370)[2], 80);
+  EXPECT_GT(Pixel(*shot, 560, 370)[2], 180);
+  EXPECT_LT(Pixel(*shot, 560, 370)[0], 80);
+}
+
+TEST_F(SignInTest, TheSignInScreenAndTheEditorWithAnAvatarAsDrawn) {
+  OpenLogin();
+  world.Advance(0.5);
+  auto login = Screenshot("login");
+  ASSERT_NE(login, nullptr);
+  // The Facebook button is blue, the Google one white, the Apple one black.
+  const auto* fb = Pixel(*login, 670, 480);
+  EXPECT_GT(fb[2], fb[0] + 80);
+  const auto* google = Pixel(*login, 670, 610);
+  EXPECT_GT(google[0] + google[1] + google[2], 3 * 200);
+  const auto* apple = Pixel(*login, 670, 740);
+  EXPECT_LT(apple[0] + apple[1] + apple[2], 3 * 70);
+
+  GameManager::PlayerGender = 0;
+  GameManager::AvatarIndex = 3;
+  ASSERT_TRUE(world.LoadScene("Avatar"));
+  world.Advance(1);
+  auto editor = Screenshot("avatar");
+  ASSERT_NE(editor, nullptr);
+  // The preview is the chosen avatar's picture, drawn where it stands.
+  auto avatar = AvatarScene::intance->profileImage2->texture;
+  ASSERT_NE(avatar, nullptr);
+  const std::size_t mid =
+      (static_cast<std::size_t>(avatar->height / 8) * avatar->width + avatar->width / 2) * 4;
+  const auto* drawn = Pixel(*editor, 520, 240);
+  for (int c = 0; c < 3; ++c) EXPECT_NEAR(drawn[c], avatar->rgba[mid + c], 40) << c;
+  EXPECT_TRUE(AvatarScene::intance->scrollContent->child(3)->Find("Selected")->activeSelf());
 }
 
 TEST(LoopbackRedirectTest, OnlyTheExpectedStateOnThisHostEndsTheWait) {
