@@ -242,6 +242,23 @@ const ClickCase kCases[] = {
      }},
 
     // ---- lobby ----
+    {"HomeScene", "Canvas/Profile", nullptr,
+     [](ClickTest& t) {
+       t.ExpectScene("Avatar");
+       EXPECT_FALSE(GameManager::comeFromLogin);  // the editor, not the sign-up
+     }},
+    {"HomeScene", "Canvas/Logout",
+     [](ClickTest&) {
+       GameManager::UserId = "77";
+       GameManager::isLogin = true;
+       GameManager::PlayerName = "Asha";
+     },
+     [](ClickTest& t) {
+       // Whatever the server says to the logout call, it ends at sign-in.
+       ASSERT_TRUE(RunUntil(t.world, [&] { return t.Scene() == "Login"; }));
+       EXPECT_FALSE(GameManager::isLogin);
+       EXPECT_EQ(GameManager::PlayerName.get(), "");
+     }},
     {"HomeScene", "Canvas/Practice", nullptr,
      [](ClickTest& t) {
        t.ExpectScene("Practice");
