@@ -4,6 +4,7 @@
 
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/services/Log.h"
@@ -25,6 +26,17 @@ class LogCapture {
   std::vector<std::string> lines() const {
     std::lock_guard lock(mutex_);
     return lines_;
+  }
+  // The texts of the lines of one prefix, in order.
+  std::vector<std::string> Of(std::string_view prefix) const {
+    std::vector<std::string> texts;
+    for (const auto& line : lines()) {
+      if (line.size() >= prefix.size() + 2 && line.compare(0, prefix.size(), prefix) == 0 &&
+          line.compare(prefix.size(), 2, ": ") == 0) {
+        texts.push_back(line.substr(prefix.size() + 2));
+      }
+    }
+    return texts;
   }
   bool Contains(const std::string& part) const {
     for (const auto& line : lines())

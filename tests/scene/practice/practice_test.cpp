@@ -2,9 +2,9 @@
 #include <set>
 
 #include "platform/engine/GameObject.h"
-#include "platform/services/Log.h"
 #include "rules/Card.h"
 #include "scene/practice/Bench.h"
+#include "support/LogCapture.h"
 #include "table/practice/Demo.h"
 
 using namespace kalvora;
@@ -258,16 +258,14 @@ TEST_F(PracticeTest, LowestJokerMakesTheLowestValueWild) {
 
 TEST_F(PracticeTest, SpecialHandDealWritesFiveHands) {
   Load();
-  std::vector<std::string> log;
-  platform::SetLogSink([&](std::string_view prefix, std::string_view text) {
-    if (prefix == "Demo") log.emplace_back(text);
-  });
+  kalvora::testing::LogCapture capture;
   auto* demo = world.Find<Demo>();
   ASSERT_NE(demo, nullptr);
   for (unsigned seed = 1; seed <= 40; ++seed) {
     demo->random.seed(seed);
-    log.clear();
+    capture.Clear();
     Click("Canvas/SpecialBtn");
+    const std::vector<std::string> log = capture.Of("Demo");
     EXPECT_TRUE(world.Find("Canvas/DemoPanel")->activeSelf());
     const std::string text = demo->lbl->text();
     ASSERT_EQ(log.size(), 5u);
@@ -282,17 +280,16 @@ TEST_F(PracticeTest, SpecialHandDealWritesFiveHands) {
     // Fifteen different cards were dealt from the one deck.
     EXPECT_EQ(demo->deck.size(), 52u - 15u);
   }
-  platform::SetLogSink(nullptr);
 }
 
 TEST_F(PracticeTest, VariationSweepLogsEveryVariation) {
   Load();
   std::vector<std::string> log;
-  platform::SetLogSink([&](std::string_view prefix, std::string_view text) {
-    if (prefix == "Demo") log.emplace_back(text);
-  });
-  Click("Canvas/SweepBtn");
-  platform::SetLogSink(nullptr);
+  {
+    const kalvora::testing::LogCapture capture;
+    Click("Canvas/SweepBtn");
+    log = capture.Of("Demo");
+  }
   ASSERT_EQ(log.size(), 14u);
   for (int code = 0; code <= 13; ++code) {
     const std::string name(rules::GetVariationName(code));

@@ -1,16 +1,15 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "platform/engine/ui/Controls.h"
 #include "platform/engine/ui/Graphics.h"
 #include "platform/engine/ui/Media.h"
 #include "platform/engine/ui/SceneFile.h"
 #include "platform/headless/TestWorld.h"
-#include "platform/services/Log.h"
+#include "support/Files.h"
+#include "support/LogCapture.h"
 
 using namespace kalvora::engine;
 
@@ -79,10 +78,8 @@ struct Note : Component {
 KALVORA_REGISTER_COMPONENT(Note)
 
 nlohmann::json ReadSample() {
-  std::ifstream in(std::string(ELEMENTS_TEST_DATA) + "/scenes/Sample.json");
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return nlohmann::json::parse(ss.str());
+  return nlohmann::json::parse(
+      kalvora::testing::ReadFile(std::string(ELEMENTS_TEST_DATA) + "/scenes/Sample.json"));
 }
 
 class SceneFileTest : public ::testing::Test {
@@ -90,15 +87,10 @@ class SceneFileTest : public ::testing::Test {
   void SetUp() override {
     Assets::SetRoots({ELEMENTS_TEST_DATA});
     SceneFile::Install(world.engine());
-    kalvora::platform::SetLogSink(
-        [this](std::string_view, std::string_view t) { log.emplace_back(t); });
   }
-  void TearDown() override {
-    kalvora::platform::SetLogSink(nullptr);
-    Assets::SetRoots({});
-  }
+  void TearDown() override { Assets::SetRoots({}); }
   TestWorld world;
-  std::vector<std::string> log;
+  kalvora::testing::LogCapture log;
 };
 
 TEST_F(SceneFileTest, SampleSceneLoadsAndBindsEveryReference) {
@@ -170,7 +162,7 @@ TEST_F(SceneFileTest, TemplatesCopyAndTheirCopiesDieCleanly) {
   world.Advance(0.1);
   EXPECT_EQ(c->panel->childCount(), 6u);
   EXPECT_EQ(world.engine().tweens().size(), 0u);
-  EXPECT_FALSE(log.empty());  // the missing chip sprite, logged once per miss
+  EXPECT_FALSE(log.lines().empty());  // the missing chip sprite, logged once per miss
 }
 
 std::vector<std::string> Notes(const GameObject* go) {
