@@ -82,10 +82,21 @@ void HomeScene::Start() {
   auto* gf = GeneralFunction::intance;
   if (!gf || !gf->socketIo) return;
   if (!gf->socketIo->IsConnected())
-    gf->StartSocket();
+    gf->StartSocket();  // its login answer takes the loading cover away
   else
-    gf->UpdateUserDetail();
+    StartCoroutine(RefreshPlayer());
   UpdateGUI();
+}
+
+// Back from another screen with the link up: no login follows, so the lobby
+// takes down the cover the screen it came from left up (the profile editor
+// keeps it over the scene change) once the player's details have been asked for.
+engine::Coroutine HomeScene::RefreshPlayer() {
+  co_await engine::Seconds(0.5);
+  if (auto* gf = GeneralFunction::intance) gf->UpdateUserDetail();
+  co_await engine::Seconds(1);
+  if (auto* gf = GeneralFunction::intance; gf && gf->loadingView1)
+    gf->loadingView1->SetActive(false);
 }
 
 void HomeScene::UpdateGUI() {

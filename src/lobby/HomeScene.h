@@ -1,8 +1,8 @@
 // PLACEHOLDER for the lobby scene controller: the real lobby arrives with its
 // own issue. It does what the application controller relies on now: it
-// publishes itself, starts the socket (or refreshes the player) on arrival,
-// and counts the refreshes and popups it is asked for, so routing is real and
-// testable.
+// publishes itself, starts the socket (or refreshes the player and takes
+// the loading cover down) on arrival, opens the practice bench, and counts
+// the refreshes and popups it is asked for, so routing is real and testable.
 #pragma once
 
 #include <cstdint>
@@ -45,6 +45,9 @@ class HomeScene : public engine::Component {
   void Awake() override;
   void Start() override;
   void OnDestroy() override;
+
+ private:
+  engine::Coroutine RefreshPlayer();
 };
 
 }  // namespace kalvora

@@ -207,7 +207,17 @@ const ClickCase kCases[] = {
        t.ExpectSignedUpInTheLobby();
        EXPECT_EQ(GameManager::PlayerName.get(), "Mira");
      }},
-    {"Avatar", "Canvas/Close", nullptr, [](ClickTest& t) { t.ExpectScene("HomeScene"); }},
+    {"Avatar", "Canvas/Close",
+     // Opened from the lobby, with the game link up.
+     [](ClickTest& t) { t.socket.connected = true; },
+     [](ClickTest& t) {
+       t.ExpectScene("HomeScene");
+       // The lobby is usable again: the editor's cover is taken down.
+       t.world.Advance(1.6);
+       EXPECT_FALSE(t.gf->loadingView1->activeSelf());
+       EXPECT_EQ(t.socket.Count("GET_PLAYER_INFO"), 1);
+       t.ClickOn("Canvas/Practice");
+     }},
     {"Avatar", "Canvas/InvitePopup/Submit", SocialPlayerAtTheInvitation,
      [](ClickTest& t) {
        EXPECT_FALSE(t.Shows("Canvas/InvitePopup"));
