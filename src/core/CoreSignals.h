@@ -18,10 +18,11 @@ struct CoreSignals {
   // Gold, Silver or Diamonds changed: a balance push, a reward.
   static inline Signal<> balancesChanged;
   // The player-info answer was taken (balances, spin state, the ads flag).
-  static inline Signal<> playerInfoRefreshed;
-  // The socket login succeeded and the player sits at no table. The lobby,
-  // when it is showing, takes it (refresh, the reward or rating popup); when
-  // no one takes it, the controller opens the lobby.
+  static inline Signal<protocol::PlayerInfoContent> playerInfoRefreshed;
+  // The socket login succeeded; balances and spin state are taken. Raised
+  // before the controller routes: to the table when the answer names a
+  // "RoomId", else to the lobby unless it is showing already (then the lobby
+  // refreshes itself and opens its reward or rating popup).
   static inline Signal<protocol::LoginContent> loggedIn;
   // An invitation to a table, from the server (fromLink false) or from an
   // invitation link.

@@ -221,12 +221,13 @@ void GeneralFunction::OnLoginAck(const Reply<protocol::LoginContent>& reply) {
   if (HandleFailure(reply)) return;
   const protocol::LoginContent& content = *reply.value;
   TakePlayerState(content);
+  CoreSignals::loggedIn.Emit(content);
   if (content.RoomId) {
     GameManager::RoomId = *content.RoomId;
     LoadSceneWithLoadingScreen("GameScene", 0);
     return;
   }
-  if (!CoreSignals::loggedIn.Emit(content)) {
+  if (LoadedSceneName() != "HomeScene") {
     LoadSceneWithLoadingScreen("HomeScene", 0);
     return;
   }
@@ -252,7 +253,7 @@ void GeneralFunction::OnPlayerInfoAck(const Reply<protocol::PlayerInfoContent>& 
   TakePlayerState(content);
   if (content.AdRewardDetail) GameManager::rewardAdsData = *content.AdRewardDetail;
   GameManager::removeAds = content.IsAd != 0;
-  CoreSignals::playerInfoRefreshed.Emit();
+  CoreSignals::playerInfoRefreshed.Emit(content);
   if (maintenanceView) maintenanceView->SetActive(false);
 }
 

@@ -26,7 +26,8 @@ void HomeScene::Awake() {
   if (logoutButton) logoutButton->onClick.Add([this] { Logout(); });
   auto refresh = [this] { UpdateGUI(); };
   CoreSignals::balancesChanged.Connect(*this, refresh);
-  CoreSignals::playerInfoRefreshed.Connect(*this, refresh);
+  CoreSignals::playerInfoRefreshed.Connect(
+      *this, [this](const protocol::PlayerInfoContent&) { UpdateGUI(); });
   CoreSignals::profilePicturesLoaded.Connect(*this, refresh);
   CoreSignals::invitationReceived.Connect(
       *this, [this](const protocol::Invitation&, bool) { UpdateGUI(); });
@@ -35,6 +36,8 @@ void HomeScene::Awake() {
 }
 
 void HomeScene::OnLoggedIn(const protocol::LoginContent& content) {
+  // Still seated at a table: the controller takes the player there.
+  if (content.RoomId) return;
   UpdateGUI();
   if (content.AdRewardDetail) GameManager::rewardAdsData = *content.AdRewardDetail;
   RefreshVideoReward();

@@ -35,7 +35,8 @@ void GameScene::Awake() {
   // The local seat shows the balance of the table's currency.
   auto showChips = [this] { SetMyChips(GameManager::CurrentCurrency()); };
   CoreSignals::balancesChanged.Connect(*this, showChips);
-  CoreSignals::playerInfoRefreshed.Connect(*this, showChips);
+  CoreSignals::playerInfoRefreshed.Connect(
+      *this, [showChips](const protocol::PlayerInfoContent&) { showChips(); });
   CoreSignals::tableBackKey.Connect(*this, [this] {
     if (CanToggleBackMenu()) ToggleBackMenu();
   });

@@ -190,7 +190,11 @@ TEST_F(GeneralFunctionTest, LoginInTheLobbyRefreshesItAndPicksThePopup) {
 TEST_F(GeneralFunctionTest, ALoginWithRoomIdGoesToTheTableEvenFromTheLobby) {
   SignIn();
   GoToLobby();
+  const int refreshes = HomeScene::intance->updateGuiCount;
   ConnectAndLogin(Json{{"RoomId", "R-9"}, {"Silver", 10}});
+  // The lobby on its way out neither refreshes nor opens a popup.
+  EXPECT_EQ(HomeScene::intance->updateGuiCount, refreshes);
+  EXPECT_EQ(HomeScene::intance->rewardAdsPopupCount + HomeScene::intance->ratingPromptCount, 0);
   world.Advance(0.5);
   EXPECT_EQ(Scene(), "GameScene");
   EXPECT_EQ(GameManager::RoomId, "R-9");
