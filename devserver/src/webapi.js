@@ -170,7 +170,8 @@ class WebApi {
     const userId = v.optText(b, 'UserId', 40);
     const accounts = this.ctx.accounts;
     let u = null;
-    if (type === 0 && social) u = accounts.bySocialId(social);
+    // "-1" is what a client keeps after a logout: no identity at all.
+    if (type === 0 && social && social !== '-1') u = accounts.bySocialId(social);
     else if (type === 1 && userId) {
       const g = accounts.get(userId);
       u = g && g.LoginType === 1 ? g : null;
@@ -232,7 +233,7 @@ class WebApi {
     const type = v.optInt(b, 'LoginType', 0, 1, 1);
     if (type === null) return fail(400, 'Invalid login type');
     const social = v.optText(b, 'FacebookId', 120);
-    if (social === null || (type === 0 && social.trim() === '')) return fail(400, 'A social account needs its id');
+    if (social === null || (type === 0 && ['', '-1'].includes(social.trim()))) return fail(400, 'A social account needs its id');
     const prof = this.readProfile(b);
     if (prof.error) return fail(400, prof.error);
     const fields = {};

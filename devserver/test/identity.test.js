@@ -156,3 +156,15 @@ test('the provider refuses what does not belong together', async (t) => {
   assert.equal((await fetch(`${server.url}/oauth/google/userinfo`, { headers: { Authorization: `Bearer ${ok.body.access_token}` } })).status, 401);
   assert.equal((await fetch(`${server.url}/graph/me`)).status, 400);
 });
+
+test('a social sign-up needs a real identity: none, or the "-1" a logout leaves, is refused', async (t) => {
+  const { web } = require('../testing/helpers');
+  const server = await startServer();
+  t.after(() => server.stop());
+  for (const FacebookId of ['', '-1', ' -1 ']) {
+    const r = await web(server, 'NewSignUp', { LoginType: 0, FacebookId, Name: 'Nobody', Gender: 1, AvatarIndex: 0, ProfileType: 1, PaytmNumber: '' });
+    assert.equal(r.body.StatusCode, 400, JSON.stringify(FacebookId));
+    const l = await web(server, 'Login', { LoginType: 0, FacebookId, Password: '', DeviceId: '', UserId: '-1' });
+    assert.equal(l.body.StatusCode, 404);
+  }
+});

@@ -150,18 +150,7 @@ std::string FBManger::getFriendIds() const {
 }
 
 std::string FBManger::getFriendIdsForLeaderboard() const {
-  if (friendList.empty()) return GameManager::UserId;
-  std::vector<std::string> ids;
-  for (const auto& f : friendList) ids.push_back(Text(f, "id"));
-  ids.push_back(GameManager::SocialId);
-  std::string out;
-  for (const auto& id : ids) {
-    if (id.empty() || id.find("GOOGLE_") != std::string::npos ||
-        id.find("APPLE_") != std::string::npos)
-      continue;
-    out += (out.empty() ? "" : ",") + id;
-  }
-  return out;
+  return GameManager::FacebookFriendIdsForLeaderboard();
 }
 
 void FBManger::LogoutFB() {

@@ -193,6 +193,21 @@ std::string GameManager::FacebookFriendIds() {
   return joined;
 }
 
+std::string GameManager::FacebookFriendIdsForLeaderboard() {
+  if (facebookFriendIdList.empty()) return UserId.get();
+  std::vector<std::string> ids = facebookFriendIdList;
+  ids.push_back(SocialId.get());
+  std::string joined;
+  for (const std::string& id : ids) {
+    if (id.empty() || id.find("GOOGLE_") != std::string::npos ||
+        id.find("APPLE_") != std::string::npos)
+      continue;
+    if (!joined.empty()) joined += ',';
+    joined += id;
+  }
+  return joined;
+}
+
 // --- Room types and derived values ---------------------------------------------
 
 std::string_view GameManager::GetTableTypeName(std::int64_t code) {

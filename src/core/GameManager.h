@@ -294,6 +294,9 @@ struct GameManager {
   static inline std::vector<std::string> facebookFriendIdList;
   // Those ids joined by ",", or "" when there are none.
   static std::string FacebookFriendIds();
+  // For the leaderboard: those ids and the own SocialId, without Google or
+  // Apple ids; the own UserId when there are no friends.
+  static std::string FacebookFriendIdsForLeaderboard();
 
   // Room context ------------------------------------------------------------
 

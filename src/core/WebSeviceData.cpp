@@ -290,7 +290,7 @@ Json WebSeviceData::EarnInviteRequest(const std::string& inviteCode) {
 
 Json WebSeviceData::LeaderBoardRequest() {
   return Json{{"UserId", GameManager::UserId.get()},
-              {"FacebookList", GameManager::FacebookFriendIds()}};
+              {"FacebookList", GameManager::FacebookFriendIdsForLeaderboard()}};
 }
 
 Json WebSeviceData::VideoRewardsRequest(int rewardType) {

@@ -234,6 +234,7 @@ TEST_F(SignInTest, FacebookWithoutEmailKeepsTheStoredEmailAndNoFriendsSendsNoFri
   ASSERT_NE(socket.Last("PLAYER_LOGIN"), nullptr);
   EXPECT_EQ(socket.Last("PLAYER_LOGIN")->body["FacebookList"], "");
   EXPECT_EQ(FBManger::intance->getFriendIdsForLeaderboard(), "4242");
+  EXPECT_EQ(WebSeviceData::LeaderBoardRequest()["FacebookList"], "4242");
   // The token never reaches the log; the stored one is enciphered.
   const std::string token = FBManger::accessToken;
   ASSERT_FALSE(token.empty());
@@ -251,6 +252,8 @@ TEST_F(SignInTest, FacebookFriendsGoToTheSocketLoginAndTheLeaderboard) {
   EXPECT_EQ(ids, FBManger::intance->getFriendIds());
   EXPECT_EQ(std::count(ids.begin(), ids.end(), ','), 1);
   EXPECT_EQ(FBManger::intance->getFriendIdsForLeaderboard(),
+            ids + "," + GameManager::SocialId.get());
+  EXPECT_EQ(WebSeviceData::LeaderBoardRequest()["FacebookList"],
             ids + "," + GameManager::SocialId.get());
 }
 
