@@ -1,5 +1,7 @@
 #include "protocol/Json.h"
 
+#include <array>
+
 namespace kalvora::protocol {
 
 std::optional<Json> ParseJson(std::string_view text) {
@@ -11,17 +13,39 @@ std::optional<Json> ParseJson(std::string_view text) {
   // and the whole text is refused.
   // The library's reader keeps its own stack, so the rest of a deep text is
   // read through (and dropped) without recursion.
-  bool tooDeep = false;
-  const Json::parser_callback_t limit = [&tooDeep](int depth, Json::parse_event_t event, Json&) {
-    if ((event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start) &&
-        static_cast<std::size_t>(depth) >= kMaxJsonDepth) {
-      tooDeep = true;
-      return false;
+  //
+  // The ordered object finds a key by walking its members, so an object of n
+  // keys costs n * n / 2 comparisons to read: 50,000 keys (half a megabyte
+  // from a hostile server) held the main thread for over a second. Keys are
+  // counted per open object, one counter a level, and a text with an object
+  // past kMaxJsonKeys is refused as soon as the key after the limit is read.
+  bool refused = false;
+  std::array<std::size_t, kMaxJsonDepth + 1> keys{};
+  const Json::parser_callback_t limit = [&](int depth, Json::parse_event_t event, Json&) {
+    const auto level = static_cast<std::size_t>(depth);
+    switch (event) {
+      case Json::parse_event_t::object_start:
+      case Json::parse_event_t::array_start:
+        if (level >= kMaxJsonDepth) {
+          refused = true;
+          return false;
+        }
+        if (event == Json::parse_event_t::object_start) keys[level + 1] = 0;
+        return true;
+      case Json::parse_event_t::key:
+        // Past a refused level the reader still goes through the rest of
+        // the text (dropping it), so depths beyond the counters occur.
+        if (level >= keys.size() || ++keys[level] > kMaxJsonKeys) {
+          refused = true;
+          return false;
+        }
+        return true;
+      default:
+        return true;
     }
-    return true;
   };
   Json value = Json::parse(text.begin(), text.end(), limit, /*allow_exceptions=*/false);
-  if (tooDeep || value.is_discarded()) return std::nullopt;
+  if (refused || value.is_discarded()) return std::nullopt;
   return value;
 }
 

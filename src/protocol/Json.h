@@ -21,11 +21,14 @@ using Json = nlohmann::ordered_json;
 
 // No message of either server nests more than a handful of levels.
 inline constexpr std::size_t kMaxJsonDepth = 64;
+// Nor holds an object of more than a few dozen keys; the limit keeps a hostile
+// text's cost bounded (see ParseJson).
+inline constexpr std::size_t kMaxJsonKeys = 4096;
 
 // Parses one JSON value (RFC 8259, UTF-8, a leading byte-order mark
-// skipped); none for malformed text, a NUL byte or nesting deeper than
-// kMaxJsonDepth. A key given twice keeps its first place and its last value
-// (the ordered object's assignment to a key it holds). Never throws.
+// skipped); none for malformed text, a NUL byte, nesting deeper than
+// kMaxJsonDepth or an object of more than kMaxJsonKeys keys. A key given twice keeps its first
+// place and its last value (the ordered object's assignment to a key it holds). Never throws.
 std::optional<Json> ParseJson(std::string_view text);
 
 // Compact JSON text, as value.dump() gives it. Invalid UTF-8 in strings is

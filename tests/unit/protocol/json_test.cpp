@@ -2,6 +2,7 @@
 // on every kind of text, refuse what they should (a NUL byte, nesting past
 // the limit), and print what the library would throw on.
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -113,6 +114,39 @@ TEST(JsonTest, NestingStopsAtTheLimit) {
   // Deep inside an object's member, after other members.
   const std::string late = R"({"a":1,"b":)" + arrays(kMaxJsonDepth) + "}";
   EXPECT_FALSE(ParseJson(late).has_value());
+}
+
+TEST(JsonTest, RefusesAnObjectOfTooManyKeysCountingEachObjectApart) {
+  const auto object = [](std::size_t keys, const std::string& prefix = "k") {
+    std::string text = "{";
+    for (std::size_t i = 0; i < keys; ++i) {
+      text += (i ? ",\"" : "\"") + prefix + std::to_string(i) + "\":" + std::to_string(i);
+    }
+    return text + "}";
+  };
+  const std::size_t most = kMaxJsonKeys;
+  const std::size_t big = most * 3 / 4;  // two of these together pass the limit
+  struct Case {
+    std::string name;
+    std::string text;
+    bool accepted;
+  };
+  const std::vector<Case> cases = {
+      {"at the limit", object(most), true},
+      {"one key past it", object(most + 1), false},
+      {"siblings in an array", "[" + object(big) + "," + object(big) + "]", true},
+      {"nested in a member", R"({"a":)" + object(big) + R"(,"b":)" + object(big) + "}", true},
+      {"the outer object's own keys after a big inner one",
+       R"({"inner":)" + object(big) + "," + object(big, "o").substr(1), true},
+      {"past it deep inside", R"({"a":[)" + object(most + 1) + "]}", false},
+  };
+  for (const auto& c : cases) {
+    const auto parsed = ParseJson(c.text);
+    EXPECT_EQ(parsed.has_value(), c.accepted) << c.name;
+    if (parsed) {
+      EXPECT_EQ(*parsed, Library(c.text)) << c.name;
+    }
+  }
 }
 
 TEST(JsonTest, PrintsInvalidUtf8AsTheLibraryReplacesIt) {
