@@ -196,6 +196,12 @@ void DesktopOAuth::Cancel() {
   if (running()) Finish({Outcome::Cancelled, "cancelled", nullptr, {}});
 }
 
+void DesktopOAuth::Abandon() {
+  if (!running()) return;
+  done_ = nullptr;
+  Finish({Outcome::Cancelled, "abandoned", nullptr, {}});
+}
+
 void DesktopOAuth::OnRedirect(LoopbackRedirect::Result redirect) {
   if (!running()) return;
   if (owner_) owner_->CancelInvoke(kTimeoutTimer);
@@ -241,6 +247,10 @@ engine::Coroutine DesktopOAuth::Exchange(std::string code,
     Finish({Outcome::Failed, "token exchange: " + why, nullptr, {}});
     co_return;
   }
+  // Masked in any log line from now on, should one ever carry it.
+  for (const char* key : {"access_token", "id_token", "refresh_token"})
+    if (auto it = token->find(key); it != token->end() && it->is_string())
+      ExtentionMethods::AddSecret(it->get_ref<const std::string&>());
   Finish({Outcome::Success, "", std::move(*token), std::move(redirect)});
 }
 

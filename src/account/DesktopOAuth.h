@@ -88,6 +88,9 @@ class DesktopOAuth {
   void SignIn(engine::Component& owner, const OAuthProviderSettings& provider, Done done);
   // Ends a running sign-in as cancelled (done runs).
   void Cancel();
+  // Ends a running sign-in without a word: done does not run (the screen
+  // that asked has gone, or another sign-in took its place).
+  void Abandon();
   bool running() const { return static_cast<bool>(done_); }
   // The address the browser was sent to last (tests read it).
   const std::string& authorizationAddress() const { return authorizationAddress_; }

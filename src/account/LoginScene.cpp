@@ -101,6 +101,9 @@ void LoginScene::Awake() {
 
 void LoginScene::OnDestroy() {
   if (intance == this) intance = nullptr;
+  // A browser answer that comes after the player went on to the editor or
+  // the lobby must not sign in or toast there.
+  AbandonSocialSignIns();
 }
 
 void LoginScene::Start() {

@@ -68,6 +68,7 @@ void FBManger::Start() {
 }
 
 void FBManger::LoginFB() {
+  AbandonSocialSignIns();
   oauth.SignIn(*this, SocialLoginSettings::Current().Facebook, [this](DesktopOAuth::Result r) {
     if (r.outcome != Outcome::Success) {
       ExtentionMethods::Log("Facebook sign-in ended: " + r.error);
@@ -201,6 +202,7 @@ void GoogleManager::LoginGoogle() {
   ExtentionMethods::Log("Calling LoginGoogle");
   OAuthProviderSettings google = SocialLoginSettings::Current().Google;
   google.ClientId = webClientId;
+  AbandonSocialSignIns();
   oauth.SignIn(*this, google, [this](DesktopOAuth::Result r) {
     if (r.outcome == Outcome::Cancelled) {
       ExtentionMethods::Log("Cancelled");
@@ -267,6 +269,7 @@ void AppleLogin::OnDestroy() {
 
 void AppleLogin::Login() {
   const auto& apple = SocialLoginSettings::Current().Apple;
+  AbandonSocialSignIns();
   oauth.SignIn(*this, apple, [clientId = apple.ClientId](DesktopOAuth::Result r) {
     const Json claims =
         r.outcome == Outcome::Success ? JwtClaims(Text(r.token, "id_token")) : Json();
@@ -296,6 +299,12 @@ void AppleLogin::Login() {
     }
     AfterSocialLogin();
   });
+}
+
+void AbandonSocialSignIns() {
+  if (FBManger::intance) FBManger::intance->oauth.Abandon();
+  if (GoogleManager::intance) GoogleManager::intance->oauth.Abandon();
+  if (AppleLogin::intance) AppleLogin::intance->oauth.Abandon();
 }
 
 // ------------------------------------------------------------- the object ---

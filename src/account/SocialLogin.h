@@ -101,6 +101,10 @@ class AppleLogin : public engine::Component {
 // it also plugs the sign-out into the application controller.
 void EnsureSocialLogin(engine::Engine& engine);
 
+// Ends whatever sign-in is waiting for the browser, without a toast: one
+// sign-in at a time, and none that outlives the sign-in screen.
+void AbandonSocialSignIns();
+
 // Hides the loading cover and shows a toast of 2.5 seconds.
 void SignInToast(const std::string& text);
 

@@ -62,8 +62,11 @@ test('sign-in as a guest and with each provider, again by itself, sign-out', { s
         // The next start signs in by itself: web login, lobby, socket login.
         const logins = client.count(LOGIN_OK);
         const editors = client.count('loaded "Avatar"');
+        const friendLists = client.count('Friend Detail : ');
         client.start();
         await client.waitForLog(LOGIN_OK, 'the socket login on the next start', logins + 1);
+        // A Facebook player's friends are read again with the kept token.
+        if (p.name === 'facebook') assert.ok(client.count('Friend Detail : ') > friendLists, 'the friends read again');
         assert.strictEqual(client.count('loaded "Avatar"'), editors, 'no sign-up the second time');
         assert.strictEqual((await client.ask('scene')).scene, 'HomeScene');
 

@@ -307,6 +307,29 @@ TEST_F(SignInTest, CancellingGoogleSaysSoAndLeavesIsLoginAlone) {
   }
 }
 
+TEST_F(SignInTest, ASignInLeftForAnotherEndsWithoutAWord) {
+  OpenLogin();
+  Press("Canvas/NormalLogin/Google");
+  const int google = GoogleManager::intance->oauth.loopbackPort();
+  // Apple instead: Google's wait ends at once, its browser answer is refused.
+  Press("Canvas/NormalLogin/Apple");
+  EXPECT_FALSE(GoogleManager::intance->oauth.running());
+  EXPECT_TRUE(AppleLogin::intance->oauth.running());
+  int status = 0;
+  kalvora::testing::FetchBlocking("http://127.0.0.1:" + std::to_string(google) + "/callback", {},
+                                  &status);
+  EXPECT_EQ(status, 0);
+  // Then guest play: the screen goes, and Apple's wait with it.
+  gf->lastToast.clear();
+  gf->loadingView1->SetActive(false);
+  Press("Canvas/NormalLogin/Guest");
+  ASSERT_TRUE(WaitForScene("Avatar"));
+  EXPECT_FALSE(AppleLogin::intance->oauth.running());
+  world.Advance(SocialLoginSettings::Current().RedirectTimeoutSeconds + 1);
+  EXPECT_EQ(gf->lastToast, "");
+  EXPECT_EQ(Scene(), "Avatar");
+}
+
 TEST_F(SignInTest, GoogleAndAppleFillTheProfileFromTheProvider) {
   OpenLogin();
   Press("Canvas/NormalLogin/Google");
