@@ -286,10 +286,48 @@ TEST_F(SeatTest, TheWinnerTakesThePotShinesAndPutsTheCardsAwayAfterThreeSeconds)
   EXPECT_TRUE(seat(4)->isPacked);
   // The pile has left the middle for the winner's picture.
   EXPECT_FALSE(pot->potChipsGroup->activeSelf());
-  world.Advance(5.5 - 3.1 - 0.1);
+  // It arrives at the picture and is gone.
+  auto piles = [&] {
+    int n = 0;
+    for (const auto& child : pot->gameObject()->children()) n += child->name == "Pile";
+    return n;
+  };
+  EXPECT_EQ(piles(), 2);
+  world.Advance(0.8);
+  EXPECT_EQ(piles(), 1);
+  world.Advance(5.5 - 3.9 - 0.1);
   EXPECT_TRUE(seat(4)->starParticle->gameObject()->activeSelf());
   world.Advance(0.2);
   EXPECT_FALSE(seat(4)->starParticle->gameObject()->activeSelf());
+}
+
+TEST_F(SeatTest, TheLocalSeatShowsNoBadgesOnlyItsNameBalanceCardsAndTint) {
+  Load();
+  SeatEveryone();
+  // Rebuilt from a record in a round under way, the boot is still booked
+  // (the server took it) but no chip is thrown.
+  mine()->SetPlayerStatus(PlayerStatus::Boot, 100, false);
+  EXPECT_EQ(mine()->playerChips, 12000 - 100);
+  EXPECT_EQ(GameManager::RoomPotAmount, 100);
+  EXPECT_EQ(GameManager::CurrentCurrency(), 12000 - 100);
+  EXPECT_EQ(pot->flyingChips(), 0u);
+  EXPECT_EQ(mine()->nameLbl->text(), "Aarav");
+  EXPECT_EQ(mine()->messageLbl->text(), GameManager::CurrentCoinSprite() + " 11,900");
+  for (std::int64_t code : {PlayerStatus::Blind, PlayerStatus::Show, PlayerStatus::SideShow}) {
+    mine()->SetPlayerStatus(code, 100, true);
+    world.Advance(0.6);
+    EXPECT_EQ(mine()->StatusImg->gameObject()->rect.localScale.x, 0) << code;
+    EXPECT_EQ(mine()->nameLbl->text(), "Aarav") << code;
+  }
+  mine()->SetPlayerStatus(PlayerStatus::Packed, 0, true);
+  EXPECT_FALSE(CardsShown(2));
+  EXPECT_EQ(Tint(2), mine()->playerColor[1]);
+  EXPECT_EQ(mine()->playerStatus, PlayerStatus::Packed);
+  // A win is stored on the local seat.
+  mine()->SetPlayerStatus(PlayerStatus::Winner, 700, true);
+  EXPECT_EQ(mine()->playerStatus, PlayerStatus::Winner);
+  EXPECT_EQ(mine()->messageLbl->text(), GameManager::CurrentCoinSprite() + " 12,600");
+  EXPECT_EQ(Tint(2), mine()->playerColor[0]);
 }
 
 TEST_F(SeatTest, TheTurnRingShowsFromTurnStartToTurnEnd) {
