@@ -82,6 +82,7 @@ class Signal {
   Signal& operator=(const Signal&) = delete;
 
   [[nodiscard]] Subscription Connect(Slot slot) {
+    Prune();
     auto entry = std::make_shared<Entry>();
     entry->slot = std::move(slot);
     slots_.push_back(entry);
@@ -90,6 +91,9 @@ class Signal {
 
   // The slot lives as long as the component does.
   void Connect(engine::Component& owner, Slot slot) {
+    // Screens connect each time they load; dropping the dead ones here keeps
+    // a signal that is seldom raised from collecting them.
+    Prune();
     auto entry = std::make_shared<Entry>();
     entry->slot = std::move(slot);
     entry->owner = owner.ref().life();
