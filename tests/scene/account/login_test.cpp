@@ -30,6 +30,7 @@ using namespace kalvora;
 using kalvora::engine::TestWorld;
 using kalvora::testing::Devserver;
 using kalvora::testing::FakeSocket;
+using kalvora::testing::HttpFixture;
 using kalvora::testing::RunUntil;
 using kalvora::testing::TempDir;
 using protocol::Json;
@@ -328,6 +329,51 @@ TEST_F(SignInTest, ASignInLeftForAnotherEndsWithoutAWord) {
   world.Advance(SocialLoginSettings::Current().RedirectTimeoutSeconds + 1);
   EXPECT_EQ(gf->lastToast, "");
   EXPECT_EQ(Scene(), "Avatar");
+}
+
+// The answers that keep the player where he is, with the form kept: a
+// refusal shows the server's message, no answer "Opps! No Network.".
+TEST_F(SignInTest, RefusalsAndSilenceKeepThePlayerInPlace) {
+  HttpFixture fixture;
+  ASSERT_TRUE(fixture.ok()) << fixture.error();
+  const std::string refusal = R"({"StatusCode":500,"Message":"Come back later"})";
+  ASSERT_TRUE(fixture.Script("/api/Login", 200, refusal));
+  ASSERT_TRUE(fixture.Script("/api/NewSignUp", 200, refusal));
+  struct Case {
+    const char* base;
+    const char* toast;
+  } cases[] = {{"fixture", "Come back later "}, {"http://127.0.0.1:1/api/", "Opps! No Network. "}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.base);
+    const std::string base = std::string(c.base) == "fixture" ? fixture.url("/api/") : c.base;
+    // A stored login.
+    WebSeviceData::baseURL = base;
+    WebSeviceData::isEncrepted = false;
+    GameManager::isLogin = true;
+    GameManager::LoginType = 1;
+    gf->lastToast.clear();
+    OpenLogin();
+    world.Advance(2.1);
+    ASSERT_TRUE(RunUntil(world, [&] { return !gf->lastToast.empty(); }));
+    EXPECT_EQ(gf->lastToast, c.toast);
+    EXPECT_FALSE(gf->loadingView1->activeSelf());
+    EXPECT_EQ(Scene(), "Login");
+    EXPECT_EQ(static_cast<bool>(GameManager::isLogin), std::string(c.base) != "fixture")
+        << "a refusal drops the stored login, silence keeps it";
+    // A guest's sign-up.
+    GameManager::isLogin = false;
+    Press("Canvas/NormalLogin/Guest");
+    WaitForEditor();
+    AvatarScene::intance->nameInput->SetText("Zoya");
+    gf->lastToast.clear();
+    Press("Canvas/Form/Ok");
+    ASSERT_TRUE(RunUntil(world, [&] { return !gf->lastToast.empty(); }));
+    EXPECT_EQ(gf->lastToast, c.toast);
+    EXPECT_FALSE(gf->loadingView1->activeSelf());
+    EXPECT_FALSE(GameManager::isLogin);
+    EXPECT_EQ(Scene(), "Avatar");
+    EXPECT_EQ(AvatarScene::intance->nameInput->text(), "Zoya");
+  }
 }
 
 TEST_F(SignInTest, GoogleAndAppleFillTheProfileFromTheProvider) {
