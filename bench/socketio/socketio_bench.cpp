@@ -19,10 +19,14 @@
 // the acknowledgement's handler. Pushes: "push" {count}, then count "tick"
 // events handled, from the emit until "push_done" is handled.
 //
+// Paced: "push" {count, rate} at 1,000 events a second for two seconds (a
+// lively table is far slower), handled as they come: what the client costs
+// between events, where a busy poll would show.
+//
 // Counters: median_us and p99_us of the round trip; pushes_per_s (the best
 // run); cpu_ms_per_1000 (user + system time of this process, from its own
 // getrusage counters, over the measured part only, per 1,000 round trips or
-// pushes).
+// pushes); core_percent (that CPU time over the wall time of the paced run).
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -53,6 +57,8 @@ constexpr int kWarmUpRoundTrips = 500;
 constexpr int kRoundTrips = 5000;
 constexpr int kPushes = 50000;
 constexpr int kPushRuns = 5;
+constexpr int kPaced = 2000;
+constexpr int kPacedRate = 1000;
 
 std::string Url() {
   const char* url = std::getenv("KALVORA_BENCH_SOCKET_URL");
@@ -63,6 +69,12 @@ std::string Url() {
 Json EchoBody() {
   return Json::parse(
       R"({"UserId":123456,"DeviceType":0,"Name":"Bench Player","DeviceId":"bench-device-0001"})");
+}
+Json PacedRequest() {
+  Json r = Json::object();
+  r["count"] = kPaced;
+  r["rate"] = kPacedRate;
+  return r;
 }
 Json PushRequest() {
   Json r = Json::object();
@@ -104,6 +116,12 @@ void ReportRoundTrips(benchmark::State& state, std::vector<double>& us, double c
 void ReportPushes(benchmark::State& state, double best, double cpuMs) {
   state.counters["pushes_per_s"] = best;
   state.counters["cpu_ms_per_1000"] = cpuMs * 1000 / (double{kPushes} * kPushRuns);
+}
+
+// The CPU time of a paced run as a share of one core over its wall time.
+void ReportPaced(benchmark::State& state, long long received, double cpuMs, double wallMs) {
+  if (received != kPaced) return state.SkipWithError("paced pushes lost");
+  state.counters["core_percent"] = 100 * cpuMs / wallMs;
 }
 
 // ---- The component in the engine's real loop ----
@@ -192,6 +210,25 @@ void BM_ServerPushes_EngineLoop(benchmark::State& state) {
 }
 BENCHMARK(BM_ServerPushes_EngineLoop)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+void BM_PacedPushes_EngineLoop(benchmark::State& state) {
+  LoopFixture f;
+  if (!f.ok) return state.SkipWithError("no server at KALVORA_BENCH_SOCKET_URL");
+  long long received = 0;
+  f.socket->On("tick", [&](const Json&) { ++received; });
+  f.socket->On("push_done", [&](const Json&) { f.eng.Quit(); });
+  double cpuMs = 0, wallMs = 0;
+  for (auto _ : state) {
+    const double cpuStart = CpuMs();
+    const auto t0 = Clock::now();
+    f.socket->Emit("push", PacedRequest());
+    f.eng.Run();
+    wallMs = Micros(Clock::now() - t0) / 1000;
+    cpuMs = CpuMs() - cpuStart;
+  }
+  ReportPaced(state, received, cpuMs, wallMs);
+}
+BENCHMARK(BM_PacedPushes_EngineLoop)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 // ---- The bare client, its consumer blocked in PollFor ----
 
 struct PollFixture {
@@ -279,6 +316,30 @@ void ServerPushesPolled(benchmark::State& state, bool attach) {
   benchmark::DoNotOptimize(sum);
 }
 
+void PacedPushesPolled(benchmark::State& state, bool attach) {
+  PollFixture f(attach);
+  if (!f.ok) return state.SkipWithError("no server at KALVORA_BENCH_SOCKET_URL");
+  long long received = 0;
+  double cpuMs = 0, wallMs = 0;
+  for (auto _ : state) {
+    const double cpuStart = CpuMs();
+    const auto t0 = Clock::now();
+    f.client.Emit("push", PacedRequest());
+    for (bool done = false; !done;) {
+      f.batch.clear();
+      f.client.PollFor(f.batch, std::chrono::milliseconds(1000));
+      for (auto& h : f.batch) {
+        if (h.kind != HappeningKind::Event) continue;
+        received += h.name == "tick";
+        done |= h.name == "push_done";
+      }
+    }
+    wallMs = Micros(Clock::now() - t0) / 1000;
+    cpuMs = CpuMs() - cpuStart;
+  }
+  ReportPaced(state, received, cpuMs, wallMs);
+}
+
 void BM_AckRoundTrip_Attached(benchmark::State& state) {
   AckRoundTripPolled(state, true);
 }
@@ -291,10 +352,18 @@ void BM_AckRoundTrip_IoThread(benchmark::State& state) {
 void BM_ServerPushes_IoThread(benchmark::State& state) {
   ServerPushesPolled(state, false);
 }
+void BM_PacedPushes_Attached(benchmark::State& state) {
+  PacedPushesPolled(state, true);
+}
+void BM_PacedPushes_IoThread(benchmark::State& state) {
+  PacedPushesPolled(state, false);
+}
 BENCHMARK(BM_AckRoundTrip_Attached)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ServerPushes_Attached)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PacedPushes_Attached)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AckRoundTrip_IoThread)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ServerPushes_IoThread)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PacedPushes_IoThread)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -8,7 +8,9 @@
 //     emit to the callback (after a warm-up);
 //   - server pushes: emit "push" {count}, then count "tick" events, from the
 //     emit until "push_done" has been handled, as pushes received and handled
-//     per second (best of the runs).
+//     per second (best of the runs);
+//   - paced: "push" {count: 2000, rate: 1000}, handled as they come, as the
+//     share of one core the process uses meanwhile.
 // CPU: user + system time of this process (process.cpuUsage(), every thread
 // of it), over the measured part only, per 1,000 round trips or pushes.
 // Prints one JSON line: {"rtt_median_us", "rtt_p99_us", "rtt_cpu_ms_per_1000",
@@ -18,7 +20,7 @@
 const { io } = require("socket.io-client");
 
 function parseArgs(argv) {
-  const a = { url: null, roundTrips: 5000, pushes: 50000, pushRuns: 5, warmup: 500 };
+  const a = { url: null, roundTrips: 5000, pushes: 50000, pushRuns: 5, warmup: 500, paced: 2000, pacedRate: 1000 };
   for (let i = 2; i < argv.length; i++) {
     const v = argv[i + 1];
     if (argv[i] === "--url") a.url = v;
@@ -88,6 +90,19 @@ async function main() {
   for (let i = 0; i < args.pushRuns; i++) rates.push(await pushRun());
   const pushCpuMs = cpuMs(process.cpuUsage(pushCpu));
 
+  // Paced: events as a table sends them, only faster; the share of a core.
+  const paced = await new Promise((resolve) => {
+    received = 0;
+    const cpu = process.cpuUsage();
+    const t0 = process.hrtime.bigint();
+    socket.once("push_done", () => {
+      const wallMs = Number(process.hrtime.bigint() - t0) / 1e6;
+      if (received !== args.paced) throw new Error(`received ${received} of ${args.paced}`);
+      resolve((100 * cpuMs(process.cpuUsage(cpu))) / wallMs);
+    });
+    socket.emit("push", { count: args.paced, rate: args.pacedRate });
+  });
+
   socket.close();
   process.stdout.write(
     JSON.stringify({
@@ -99,6 +114,7 @@ async function main() {
       round_trips: samples.length,
       pushes_per_s: Math.max(...rates),
       push_cpu_ms_per_1000: (pushCpuMs * 1000) / (args.pushes * args.pushRuns),
+      paced_core_percent: paced,
       pushes: args.pushes,
     }) + "\n",
   );
