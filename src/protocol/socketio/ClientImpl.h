@@ -113,7 +113,7 @@ class SocketIOClient::Impl {
   void Push(Happening&& h) { outbox_.push_back(std::move(h)); }
   // True when something was handed over. The arrival callback is called only
   // from the I/O thread: the attached consumer learns it from Drive().
-  bool Flush(bool notify);
+  bool Flush(bool callArrival);
   // Runs up to a round of the handlers that are ready now.
   void RunReady();
   void RunLoop();

@@ -136,7 +136,7 @@ void SocketIOClient::Impl::Interrupt() {
   asio::post(io_, [] {});
 }
 
-bool SocketIOClient::Impl::Flush(bool notify) {
+bool SocketIOClient::Impl::Flush(bool callArrival) {
   if (outbox_.empty()) return false;
   bool wasEmpty;
   bool waiting;
@@ -153,9 +153,9 @@ bool SocketIOClient::Impl::Flush(bool notify) {
   outbox_.clear();
   // Only the first hand-over after a drain needs to wake anyone: the
   // consumer takes the whole queue at once.
-  if (wasEmpty && notify) {
+  if (wasEmpty) {
     if (waiting) queueCv_.notify_one();
-    if (arrival_) arrival_();
+    if (callArrival && arrival_) arrival_();
   }
   return true;
 }
