@@ -27,10 +27,21 @@ namespace ev = protocol::EventName;
 
 namespace {
 
+// What the player reads while a login that got no usable answer is tried again.
+constexpr const char* kLoginRetryText = "Could not log in. Trying again...";
+
 constexpr const char* kDataVersionKey = "DeleteAllLocalDataVerstion";
 constexpr int kDataVersion = 4;
 
 }  // namespace
+
+void GeneralFunction::Configure(const nlohmann::json& p) {
+  if (auto it = p.find("loginTimeout"); it != p.end() && it->is_number()) {
+    const double seconds = it->get<double>();
+    if (std::isfinite(seconds) && seconds >= 1 && seconds <= 600)
+      loginTimeout = static_cast<float>(seconds);
+  }
+}
 
 void GeneralFunction::BindReferences(engine::ReferenceBinder& b) {
   b.Bind("loadingView1", loadingView1);
@@ -126,10 +137,7 @@ void GeneralFunction::StartSocket() {
     if (self) self->OnConnect(d);
   });
   socketIo->On("disconnect", [self](const Json&) {
-    if (!self) return;
-    ExtentionMethods::Log("Socket DisConnected " +
-                          std::string(self->socketIo->IsConnected() ? "True" : "False"));
-    ExtentionMethods::Log(std::string(85, '-'));
+    if (self) self->OnDisconnect();
   });
   // Runs on the socket's own thread: it only logs and raises the flag.
   socketIo->On("error", [](const Json& d) {
@@ -155,8 +163,14 @@ void GeneralFunction::StopSocket() {
   socketIo->AllOff();
   GameManager::socketError = false;
   socketIo->Close();
+  CancelInvoke("EmitLogin");
+  CancelInvoke("LoginTimeout");
+  ++loginAttempt_;
   if (checkNetworkCo) StopCoroutine(checkNetworkCo);
   checkNetworkCo = 0;
+  if (probeCo_) StopCoroutine(probeCo_);
+  probeCo_ = 0;
+  probing_ = false;
 }
 
 RequestChannel GeneralFunction::Channel() const {
@@ -170,7 +184,21 @@ void GeneralFunction::OnConnect(const Json& data) {
                         (data.is_null() ? std::string() : protocol::DumpJson(data)));
   GameManager::socketError = false;
   if (loadingView1) loadingView1->SetActive(true);
+  // One connection, one login: a "connect" again replaces the waiting one.
+  CancelInvoke("EmitLogin");
   Invoke("EmitLogin", 1, [this] { EmitLogin(); });
+}
+
+void GeneralFunction::OnDisconnect() {
+  ExtentionMethods::Log("Socket DisConnected " +
+                        std::string(socketIo && socketIo->IsConnected() ? "True" : "False"));
+  ExtentionMethods::Log(std::string(85, '-'));
+  // The login of this connection goes with it: its timer must not log in on
+  // the next connection (which has a timer of its own), and its answer, if
+  // one still came, no longer counts.
+  CancelInvoke("EmitLogin");
+  CancelInvoke("LoginTimeout");
+  ++loginAttempt_;
 }
 
 void GeneralFunction::EmitLogin() {
@@ -181,9 +209,31 @@ void GeneralFunction::EmitLogin() {
   // The id alone proves nothing: the token from the sign-in goes with it.
   if (const std::string token = GameManager::AccountToken.get(); !token.empty())
     body["AccountToken"] = token;
+  const std::uint64_t attempt = ++loginAttempt_;
+  CancelInvoke("LoginTimeout");
+  Invoke("LoginTimeout", loginTimeout, [this, attempt] {
+    if (attempt == loginAttempt_)
+      OnLoginFailed("no answer within " + std::to_string(std::lround(loginTimeout)) + " s");
+  });
   Channel().Ask(ev::LOGIN, body, *this, protocol::ReadLoginAnswer,
-                [this](const Reply<protocol::LoginContent>& reply) { OnLoginAck(reply); },
+                [this, attempt](const Reply<protocol::LoginContent>& reply) {
+                  if (attempt != loginAttempt_) {
+                    ExtentionMethods::Log("LOGIN Responce of an earlier login ignored");
+                    return;
+                  }
+                  CancelInvoke("LoginTimeout");
+                  OnLoginAck(reply);
+                },
                 {.answerLog = "LOGIN Responce: "});
+}
+
+void GeneralFunction::OnLoginFailed(const std::string& why) {
+  ++loginAttempt_;
+  CancelInvoke("LoginTimeout");
+  ExtentionMethods::Log("Login failed : " + why + "; connecting again");
+  if (loadingView1) loadingView1->SetActive(true);
+  showToast(kLoginRetryText, 3);
+  if (socketIo) socketIo->CloseLink();
 }
 
 // True when the answer was not a success and has been handled here.
@@ -218,6 +268,11 @@ void GeneralFunction::TakePlayerState(const protocol::PlayerState& state) {
 }
 
 void GeneralFunction::OnLoginAck(const Reply<protocol::LoginContent>& reply) {
+  // An answer that cannot be read, or has no status at all, says nothing:
+  // neither a success (whose defaults would zero the balances) nor a refusal
+  // (which would sign the player out). The login failed; it is tried again.
+  if (reply.unreadable()) return OnLoginFailed("the answer cannot be read: " + reply.error);
+  if (reply.StatusCode == 0) return OnLoginFailed("the answer has no status");
   if (HandleFailure(reply)) return;
   const protocol::LoginContent& content = *reply.value;
   TakePlayerState(content);
@@ -285,25 +340,48 @@ void GeneralFunction::SetNetworkMarker(bool visible) {
   markerShown_ = visible;
 }
 
+// The marker follows the flag every half second, whatever the probe is
+// doing: a probe may take as long as the HTTP time-outs. Probes keep their
+// pace: the next one ten passes after the last one has answered.
 engine::Coroutine GeneralFunction::NetworkWatch() {
   for (int pass = 1;; ++pass) {
     co_await engine::RealSeconds(0.5);
     SetNetworkMarker(GameManager::socketError);
+    if (probing_) {
+      pass = 0;
+      continue;
+    }
     if (pass % 10 != 0 || GameManager::socketError || !networkCheck) continue;
+    probing_ = true;
+    probeCo_ = StartCoroutine(NetworkProbe());
+  }
+}
+
+engine::Coroutine GeneralFunction::NetworkProbe() {
+  // The answer may come after this sequence is gone (the socket stopped):
+  // it then writes into state of its own, not into a dead frame.
+  struct Outcome {
     bool done = false, ok = true;
     std::string error;
-    networkCheck([&done, &ok, &error](bool success, const std::string& err) {
-      ok = success;
-      error = err;
-      done = true;
-    });
-    co_await engine::Until([&done] { return done; });
-    if (ok) continue;
+  };
+  auto outcome = std::make_shared<Outcome>();
+  networkCheck([outcome](bool success, const std::string& err) {
+    outcome->ok = success;
+    outcome->error = err;
+    outcome->done = true;
+  });
+  // (A plain pointer in the predicate: this compiler destroys a co_await
+  // operand's non-trivial captures twice.)
+  const Outcome* seen = outcome.get();
+  co_await engine::Until([seen] { return seen->done; });
+  if (!outcome->ok) {
     GameManager::socketError = true;
     co_await engine::RealSeconds(1);
     if (socketIo) socketIo->CloseLink();
-    ExtentionMethods::Log("Network Error : " + error);
+    ExtentionMethods::Log("Network Error : " + outcome->error);
   }
+  probing_ = false;
+  probeCo_ = 0;
 }
 
 // --------------------------------------------------- 7. background, return ---

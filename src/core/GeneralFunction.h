@@ -7,6 +7,7 @@
 // invitations and forced logout.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -53,6 +54,11 @@ class GeneralFunction : public engine::Component {
   engine::SequenceId checkNetworkCo = 0;
   double pauseTime = 0;
   float timeSpeed = 10;
+  // Seconds a socket login waits for a usable answer before it counts as
+  // failed and the link is made again (the template's "loginTimeout"). The
+  // socket's own acknowledgement expiry is half an hour: far too long to
+  // leave a player behind the loading cover.
+  float loginTimeout = 10;
 
   // The web-service connectivity check (the web client plugs in here): a
   // call that reports success, or failure with its error text.
@@ -87,6 +93,7 @@ class GeneralFunction : public engine::Component {
   void OnDynamicLink(const std::string& url);
 
   // ---- engine hooks ----
+  void Configure(const nlohmann::json& properties) override;
   void BindReferences(engine::ReferenceBinder& b) override;
   void Awake() override;
   void Start() override;
@@ -100,7 +107,11 @@ class GeneralFunction : public engine::Component {
 
  private:
   void OnConnect(const protocol::Json& data);
+  void OnDisconnect();
   void OnLoginAck(const Reply<protocol::LoginContent>& reply);
+  // A login without a usable answer: the cover stays, a toast says so, and
+  // the link is made again, whose "connect" logs in anew.
+  void OnLoginFailed(const std::string& why);
   void OnPlayerInfoAck(const Reply<protocol::PlayerInfoContent>& reply);
   template <class C>
   bool HandleFailure(const Reply<C>& reply);
@@ -111,12 +122,19 @@ class GeneralFunction : public engine::Component {
   void SetNetworkMarker(bool visible);
   void ApplyOrientation();
   engine::Coroutine NetworkWatch();
+  engine::Coroutine NetworkProbe();
   engine::Coroutine LoadingScreenSequence(std::string sceneName, float delay);
   engine::Coroutine GoFastSequence(float fastTime);
   engine::Coroutine InviteFromLinkLater(protocol::Json payload);
   void SetAudioPaused(bool paused);
 
   bool markerShown_ = false;
+  // The login whose answer counts: a later login, a drop or a failure moves
+  // it on, so a late answer to an older one changes nothing.
+  std::uint64_t loginAttempt_ = 0;
+  // Whether a connectivity probe is under way (the watch starts no second one).
+  bool probing_ = false;
+  engine::SequenceId probeCo_ = 0;
   int deepLinkSubscription_ = 0;
   int pointerSubscription_ = 0;
 };

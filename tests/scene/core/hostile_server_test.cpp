@@ -3,6 +3,7 @@
 // answer at all, and links that drop and come back at once.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sstream>
 #include <string>
 
@@ -98,6 +99,158 @@ TEST_F(HostileServerTest, TheSocketLoginCarriesTheAccountTokenAndTheLogMasksIt) 
   const std::string log = ExtentionMethods::ReadLogFile().value_or("");
   EXPECT_EQ(log.find(token), std::string::npos);
   EXPECT_NE(log.find(R"("AccountToken":"***")"), std::string::npos);
+}
+
+// What a login may get back instead of a usable answer. Each counts as a
+// failed login: nothing is taken from it, the player stays signed in behind
+// the cover with a toast, and the link is made again.
+struct BadLoginAnswer {
+  const char* what;
+  enum Kind { None, Raw, Body } kind;
+  Json answer;  // the acknowledgement's argument (Raw) or the enveloped body (Body)
+};
+
+const BadLoginAnswer kBadLoginAnswers[] = {
+    {"none (a binary answer is refused, so it never completes either)", BadLoginAnswer::None, {}},
+    {"not cipher text", BadLoginAnswer::Raw, "%%% not a cipher text %%%"},
+    {"a number instead of the envelope", BadLoginAnswer::Raw, 42},
+    {"a list", BadLoginAnswer::Body, Json::array({1, 2})},
+    {"a text", BadLoginAnswer::Body, "OK"},
+    {"null", BadLoginAnswer::Body, nullptr},
+    {"Content a list", BadLoginAnswer::Body, Json{{"StatusCode", 200}, {"Content", {1, 2}}}},
+    {"Content a text", BadLoginAnswer::Body, Json{{"StatusCode", 200}, {"Content", "x"}}},
+    {"no Content", BadLoginAnswer::Body, Json{{"StatusCode", 200}}},
+    {"a numeric RoomId", BadLoginAnswer::Body,
+     Json{{"StatusCode", 200}, {"Content", {{"RoomId", 5}, {"Gold", 1}}}}},
+    {"StatusCode a text", BadLoginAnswer::Body,
+     Json{{"StatusCode", "200"}, {"Content", {{"Gold", 1}}}}},
+    {"no StatusCode", BadLoginAnswer::Body, Json{{"Message", "hello"}}},
+};
+
+TEST_F(HostileServerTest, ALoginWithoutAUsableAnswerFailsTakesNothingAndIsTriedAgain) {
+  for (const BadLoginAnswer& bad : kBadLoginAnswers) {
+    SCOPED_TRACE(bad.what);
+    GameManager::Gold = 5000;
+    GameManager::Silver = 777;
+    gf->lastToast.clear();
+    socket.sent.clear();
+    socket.linkCloses = 0;
+    gf->StartSocket();
+    socket.RaiseConnect();
+    world.Advance(1.1);
+    ASSERT_EQ(socket.Count("PLAYER_LOGIN"), 1);
+    if (bad.kind == BadLoginAnswer::Body) {
+      ASSERT_TRUE(socket.Answer("PLAYER_LOGIN", bad.answer));
+    } else if (bad.kind == BadLoginAnswer::Raw) {
+      auto ack = std::move(socket.sent.back().ack);
+      ASSERT_TRUE(ack);
+      ack(Json::array({bad.answer}));
+    } else {
+      world.Advance(gf->loginTimeout - 0.2);
+      EXPECT_EQ(socket.linkCloses, 0) << "failed before its time";
+      world.Advance(0.2);
+    }
+    EXPECT_EQ(GameManager::Gold.get(), 5000);
+    EXPECT_EQ(GameManager::Silver.get(), 777);
+    EXPECT_TRUE(GameManager::isLogin);
+    EXPECT_EQ(world.engine().scenes().activeSceneName(), "");
+    EXPECT_TRUE(gf->loadingView1->activeSelf());
+    EXPECT_EQ(gf->lastToast, "Could not log in. Trying again... ");
+    EXPECT_EQ(socket.linkCloses, 1);
+    // The link comes back and the login goes again, once.
+    socket.RaiseDisconnect();
+    socket.RaiseConnect();
+    world.Advance(1.1);
+    EXPECT_EQ(socket.Count("PLAYER_LOGIN"), 2);
+    gf->StopSocket();
+  }
+}
+
+TEST_F(HostileServerTest, AnAnswerAfterTheLoginTimedOutChangesNothing) {
+  GameManager::Silver = 777;
+  gf->StartSocket();
+  socket.RaiseConnect();
+  world.Advance(1.1);
+  world.Advance(gf->loginTimeout);
+  ASSERT_EQ(socket.linkCloses, 1);
+  EXPECT_TRUE(socket.Answer("PLAYER_LOGIN", Json{{"StatusCode", 200},
+                                                 {"Message", "late"},
+                                                 {"Content", {{"Silver", 1}, {"RoomId", "R1"}}}}));
+  world.Advance(0.5);
+  EXPECT_EQ(GameManager::Silver.get(), 777);
+  EXPECT_EQ(world.engine().scenes().activeSceneName(), "");
+  // A usable answer in time: the login timer goes and the lobby opens.
+  socket.RaiseDisconnect();
+  socket.RaiseConnect();
+  world.Advance(1.1);
+  ASSERT_TRUE(socket.Answer(
+      "PLAYER_LOGIN", Json{{"StatusCode", 200}, {"Message", "m"}, {"Content", {{"Silver", 9}}}}));
+  world.Advance(gf->loginTimeout + 1);
+  EXPECT_EQ(GameManager::Silver.get(), 9);
+  EXPECT_EQ(socket.linkCloses, 1);
+  EXPECT_EQ(world.engine().scenes().activeSceneName(), "HomeScene");
+}
+
+TEST_F(HostileServerTest, OneConnectionOneLogin) {
+  gf->StartSocket();
+  // Up, down and up again within the login's second: one login, on the new link.
+  socket.RaiseConnect();
+  world.Advance(0.5);
+  socket.RaiseDisconnect();
+  socket.RaiseConnect();
+  world.Advance(1.1);
+  EXPECT_EQ(socket.Count("PLAYER_LOGIN"), 1);
+  // Up and down: no login at all on the dead link.
+  socket.RaiseDisconnect();
+  socket.RaiseConnect();
+  world.Advance(0.5);
+  socket.RaiseDisconnect();
+  world.Advance(2);
+  EXPECT_EQ(socket.Count("PLAYER_LOGIN"), 1);
+  // A "connect" twice without a drop between: still one.
+  socket.RaiseConnect();
+  socket.RaiseConnect();
+  world.Advance(1.1);
+  EXPECT_EQ(socket.Count("PLAYER_LOGIN"), 2);
+  // A drop while the login waits for its answer: no failure of the old link's
+  // login later on.
+  socket.RaiseDisconnect();
+  world.Advance(gf->loginTimeout + 1);
+  EXPECT_EQ(socket.linkCloses, 0);
+}
+
+TEST_F(HostileServerTest, TheMarkerFollowsTheFlagWhileAProbeHangs) {
+  std::function<void(bool, const std::string&)> pending;
+  int probes = 0;
+  gf->networkCheck = [&](auto done) {
+    ++probes;
+    pending = std::move(done);
+  };
+  auto& runtime = UiRuntime::Of(world.engine());
+  gf->StartSocket();
+  world.Advance(5.1);
+  ASSERT_EQ(probes, 1);  // and it never answers (an HTTP time-out is long)
+  GameManager::socketError = true;
+  world.Advance(0.5);
+  EXPECT_TRUE(gf->networkError->activeSelf());
+  EXPECT_TRUE(runtime.audioPaused);
+  GameManager::socketError = false;
+  world.Advance(0.5);
+  EXPECT_FALSE(gf->networkError->activeSelf());
+  EXPECT_FALSE(runtime.audioPaused);
+  // No second probe while the first is out; the pace goes on after its answer.
+  world.Advance(10);
+  EXPECT_EQ(probes, 1);
+  pending(true, "");
+  world.Advance(4.6);
+  EXPECT_EQ(probes, 1);
+  world.Advance(0.5);
+  EXPECT_EQ(probes, 2);
+  // A probe still out when the socket stops answers into nothing.
+  gf->StopSocket();
+  pending(false, "too late");
+  world.Advance(2);
+  EXPECT_FALSE(GameManager::socketError);
 }
 
 }  // namespace
