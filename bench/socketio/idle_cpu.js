@@ -82,7 +82,12 @@ async function main() {
   try {
     const account = await signUp(server, 'Idle');
     proc = spawn(CLIENT, ['--headless', '--data-dir', clientData, '--login', String(account.UserId)], {
-      env: { ...process.env, KALVORA_SETTINGS_FILE: settingsFor(server.port, clientData), SDL_AUDIODRIVER: 'dummy' },
+      env: {
+        ...process.env,
+        KALVORA_SETTINGS_FILE: settingsFor(server.port, clientData),
+        KALVORA_ACCOUNT_TOKEN: account.AccountToken,
+        SDL_AUDIODRIVER: 'dummy',
+      },
       stdio: ['ignore', 'ignore', 'ignore'],
     });
     await waitFor(() => clientLog(clientData).includes('LOGIN Responce'), 'the socket login', 30000);
