@@ -342,21 +342,21 @@ void AvatarScene::OnGalleryBtn() {
 }
 
 void AvatarScene::ChoosePicture(const char* title) {
-  if (platform::FileChooser::Available().empty()) {
-    pathField->SetText("");
-    pathPanel->SetActive(true);
-    pathField->ActivateInputField();
-    return;
-  }
   auto self = refAs<AvatarScene>();
   auto mailbox = g_mailbox;
-  platform::FileChooser::ChoosePicture(title, [self, mailbox](std::string path) {
-    std::lock_guard lock(mailbox->mutex);
-    if (!mailbox->engine) return;
-    mailbox->engine->Post([self, path = std::move(path)] {
-      if (self) self->OnImagePath(path);
-    });
-  });
+  const bool asked = !platform::FileChooser::Available().empty() &&
+                     platform::FileChooser::ChoosePicture(title, [self, mailbox](std::string path) {
+                       std::lock_guard lock(mailbox->mutex);
+                       if (!mailbox->engine) return;
+                       mailbox->engine->Post([self, path = std::move(path)] {
+                         if (self) self->OnImagePath(path);
+                       });
+                     });
+  if (asked) return;
+  // No chooser on this desktop: the path field asks instead.
+  pathField->SetText("");
+  pathPanel->SetActive(true);
+  pathField->ActivateInputField();
 }
 
 void AvatarScene::OnImagePath(const std::string& path) {

@@ -13,6 +13,7 @@
 
 #include "platform/services/Http.h"
 #include "platform/services/Log.h"
+#include "platform/services/Portal.h"
 
 extern char** environ;
 
@@ -157,6 +158,7 @@ bool FileChooser::overridden() {
 
 std::string FileChooser::Available() {
   if (overridden()) return "test";
+  if (PortalAvailable()) return "portal";
   if (OnPath("zenity")) return "zenity";
   if (OnPath("kdialog")) return "kdialog";
   return "";
@@ -170,21 +172,25 @@ bool FileChooser::ChoosePicture(const std::string& title, std::function<void(std
   }
   if (chooser) return chooser(title, std::move(done));
   const std::string which = Available();
-  std::vector<std::string> argv;
-  if (which == "zenity") {
-    argv = {"zenity", "--file-selection", "--title=" + title,
-            "--file-filter=Pictures | *.png *.PNG *.jpg *.JPG *.jpeg *.JPEG"};
-  } else if (which == "kdialog") {
-    const char* home = std::getenv("HOME");
-    argv = {"kdialog",           "--title",         title,
-            "--getopenfilename", home ? home : "/", "*.png *.jpg *.jpeg|Pictures"};
-  } else {
-    return false;
-  }
-  std::thread([argv, done = std::move(done)] {
+  if (which.empty()) return false;
+  std::thread([which, title, done = std::move(done)] {
+    if (which == "portal") {
+      std::string path;
+      if (PortalChoosePicture(title, path)) return done(path);
+    }
+    // No portal after all (it went away): a chooser program, if any.
+    std::vector<std::string> argv;
+    if (OnPath("zenity")) {
+      argv = {"zenity", "--file-selection", "--title=" + title,
+              "--file-filter=Pictures | *.png *.PNG *.jpg *.JPG *.jpeg *.JPEG"};
+    } else if (OnPath("kdialog")) {
+      const char* home = std::getenv("HOME");
+      argv = {"kdialog",           "--title",         title,
+              "--getopenfilename", home ? home : "/", "*.png *.jpg *.jpeg|Pictures"};
+    }
     std::string out;
     int code = -1;
-    const bool ran = RunProgram(argv, &out, &code);
+    const bool ran = !argv.empty() && RunProgram(argv, &out, &code);
     done(ran && code == 0 ? Trimmed(out) : std::string());
   }).detach();
   return true;

@@ -1,6 +1,7 @@
 // The desktop's own programs, asked to do what a phone's system sheets do:
-// open an address in the browser (xdg-open) and choose a picture file (zenity
-// or kdialog where one is installed).
+// open an address in the browser (xdg-open) and choose a picture file (the
+// desktop's portal on the session bus, else zenity or kdialog where one is
+// installed).
 //
 // Programs are started without a shell, with the address or title as one
 // argument each, so no text from a server or a player is ever read as a
@@ -32,7 +33,7 @@ class Browser {
 
 class FileChooser {
  public:
-  // "zenity", "kdialog" or "" when neither is on the PATH (the caller then
+  // "portal", "zenity", "kdialog" or "" when there is none (the caller then
   // offers a field for the path).
   static std::string Available();
   // Asks the desktop for a picture file. done(path) runs on the chooser's

@@ -5,5 +5,6 @@ list(APPEND KALVORA_PLATFORM_SOURCES
   services/Files.cpp
   services/Http.cpp
   services/Log.cpp
+  services/Portal.cpp
   services/PreferenceStore.cpp
 )

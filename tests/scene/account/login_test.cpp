@@ -480,6 +480,7 @@ TEST_F(SignInTest, APhotoFromAFileIsScaledAndCroppedToASquare) {
   world.Advance(1);
   auto* editor = AvatarScene::intance;
   // No chooser on this desktop: the path field asks.
+  platform::FileChooser::Override([](const std::string&, auto) { return false; });
   Press("Canvas/Picture/Gallery");
   ASSERT_TRUE(editor->pathPanel->activeSelf());
   editor->pathField->SetText((data.path() / "not-a-picture.png").string());
