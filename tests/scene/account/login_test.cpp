@@ -256,6 +256,11 @@ TEST_F(SignInTest, FacebookFriendsGoToTheSocketLoginAndTheLeaderboard) {
             ids + "," + GameManager::SocialId.get());
   EXPECT_EQ(WebSeviceData::LeaderBoardRequest()["FacebookList"],
             ids + "," + GameManager::SocialId.get());
+  // Logout signs out of Facebook: no token, no friends.
+  gf->ResetUserData();
+  EXPECT_TRUE(FBManger::accessToken.get().empty());
+  EXPECT_TRUE(FBManger::intance->friendList.empty());
+  EXPECT_EQ(GameManager::FacebookFriendIds(), "");
 }
 
 TEST_F(SignInTest, ASocialPlayerKeepingTheSocialPictureSignsUpWithItAsPhoto) {
@@ -387,6 +392,10 @@ TEST_F(SignInTest, GoogleAndAppleFillTheProfileFromTheProvider) {
   EXPECT_EQ(GameManager::Email.get(), "gina@example.test");
   EXPECT_FALSE(GameManager::isFBLogin);
   EXPECT_TRUE(AvatarScene::intance->googleIcon->activeSelf());
+  EXPECT_FALSE(GoogleManager::accessToken.get().empty());
+  gf->ResetUserData();  // logout signs out of Google
+  EXPECT_TRUE(GoogleManager::accessToken.get().empty());
+  GameManager::comeFromLogin = false;
 
   OpenLogin();
   Press("Canvas/NormalLogin/Apple");
