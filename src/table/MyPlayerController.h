@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "table/PlayerController.h"
 
@@ -17,6 +18,9 @@ class MyPlayerController : public PlayerController {
 
   std::int64_t playerChalCount = 0;
   std::int64_t playerRaiseCount = 0;
+  // Who asked the local player for a side show, for the answer.
+  std::string sideShowUserId;
+  std::int64_t sideShowUserSitIndex = 0;
 
   void SetPlayerStatus(std::int64_t status, std::int64_t lastAmount, bool calculate) override;
   void setRoundStart(const protocol::RoundStart& record) override;

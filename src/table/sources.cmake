@@ -1,6 +1,10 @@
 # Sources of src/table, paths relative to src/.
 list(APPEND KALVORA_GAME_SOURCES
   table/GameScene.cpp
+  table/GamePopups.cpp
+  table/GameRound.cpp
+  table/GameTimer.cpp
+  table/TableState.cpp
   table/CardObject.cpp
   table/ChipViewManager.cpp
   table/MyPlayerController.cpp

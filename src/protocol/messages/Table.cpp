@@ -84,6 +84,7 @@ Read<GameStatusChange> ReadGameStatusChange(const Json& body) {
   out.DealSitIndex = GetLong(body, "DealSitIndex");
   out.VariationType = GetLong(body, "VariationType");
   out.Joker = Card(body, "Joker");
+  if (auto start = ReadRoundStart(body)) out.roundStart = *start;
   return Read<GameStatusChange>::Ok(std::move(out));
 }
 

@@ -13,6 +13,7 @@
 #include "protocol/Json.h"
 #include "protocol/Response.h"
 #include "protocol/messages/Read.h"
+#include "protocol/messages/TablePlayer.h"
 
 namespace kalvora::protocol {
 
@@ -70,6 +71,9 @@ struct GameStatusChange {
   std::int64_t DealSitIndex = 0;
   std::int64_t VariationType = 0;
   std::optional<WireCard> Joker;
+  // On status 2, what every seat starts the round with: the boot, and the
+  // viewer's own three cards.
+  RoundStart roundStart;
 };
 
 // "ON_PLAYER_TURN_CHANGE".

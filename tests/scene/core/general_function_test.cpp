@@ -16,6 +16,8 @@
 #include "protocol/Requests.h"
 #include "support/FakeSocket.h"
 #include "table/GameScene.h"
+#include "table/PlayerController.h"
+#include "ui/Popup.h"
 
 using namespace kalvora;
 using namespace kalvora::engine;
@@ -260,17 +262,28 @@ TEST_F(GeneralFunctionTest, AnUnreadableBalancePushChangesNoBalance) {
 }
 
 TEST_F(GeneralFunctionTest, TheBackKeyReachesTheTableAndTheProfileEditorThroughSignals) {
+  SignIn();
   world.LoadScene("GameScene");
   world.Frames(1);
-  ASSERT_NE(GameScene::intance, nullptr);
+  GameScene* table = GameScene::intance;
+  ASSERT_NE(table, nullptr);
+  PlayerController* mine = table->myPlayer();
+  PlayerController* other = table->players[3];
+  mine->playerId = "1001";
+  mine->SetIsActive(true);
+  other->playerId = "2002";
+  other->sitIndex = 1;
+  other->SetIsActive(true);
+  GameManager::RoomCurrentPlayerUserId = "1001";
   PressBack();
-  EXPECT_TRUE(GameScene::intance->backMenuOpen);
-  GameScene::intance->localTurn = false;  // not the local player's turn: no menu
+  EXPECT_TRUE(table->backMenuPopup->isOpen);
+  world.Advance(0.5);
+  GameManager::RoomCurrentPlayerUserId = "2002";  // not the local player's turn: no menu
   PressBack();
-  EXPECT_TRUE(GameScene::intance->backMenuOpen);
-  GameScene::intance->localTurn = true;
+  EXPECT_TRUE(table->backMenuPopup->isOpen);
+  GameManager::RoomCurrentPlayerUserId = "1001";
   PressBack();
-  EXPECT_FALSE(GameScene::intance->backMenuOpen);
+  EXPECT_FALSE(table->backMenuPopup->isOpen);
 }
 
 TEST_F(GeneralFunctionTest, PlayerInfoRefreshTableRequestAndBalancePushes) {
@@ -307,7 +320,7 @@ TEST_F(GeneralFunctionTest, PlayerInfoRefreshTableRequestAndBalancePushes) {
   // At a table the push sets the local seat's chips in the table currency.
   socket.Push("ON_UPDATE_PLAYER_CHIPS", Json{{"Gold", 900}, {"Silver", 2}, {"Diamonds", 3}});
   ASSERT_NE(GameScene::intance, nullptr);
-  EXPECT_EQ(GameScene::intance->myChips, 900);
+  EXPECT_EQ(GameScene::intance->myPlayer()->playerChips, 900);
 }
 
 TEST_F(GeneralFunctionTest, ForcedLogoutResetsTheProfileAndGoesToLogin) {

@@ -118,6 +118,13 @@ void ShowIosPanel(ClickTest&) {
   LoginScene::intance->iosLoginObject->SetActive(true);
 }
 
+// The table's menu opened by its button, as a person opens it.
+void OpenTableMenu(ClickTest& t) {
+  t.ClickOn("Canvas/BackBtn");
+  t.world.Advance(0.5);
+  ASSERT_TRUE(t.Shows("Canvas/BackMenu/Box"));
+}
+
 // A new social player: the form filled, the invitation popup up.
 void SocialPlayerAtTheInvitation(ClickTest& t) {
   t.UseDevserver();
@@ -273,6 +280,31 @@ const ClickCase kCases[] = {
      [](ClickTest& t) {
        t.ExpectScene("Practice");
        EXPECT_FALSE(t.gf->loadingView1->activeSelf());  // the cover went with the load
+     }},
+
+    // ---- table ----
+    {"GameScene", "Canvas/BackBtn", nullptr,
+     [](ClickTest& t) {
+       t.world.Advance(0.5);
+       EXPECT_TRUE(t.Shows("Canvas/BackMenu/Box"));
+     }},
+    {"GameScene", "Canvas/BackMenu/Box/Lobby", OpenTableMenu,
+     [](ClickTest& t) {
+       EXPECT_EQ(t.socket.Count("LEAVE_TABLE"), 1);
+       t.world.Advance(1);
+       t.ExpectScene("HomeScene");
+     }},
+    {"GameScene", "Canvas/BackMenu/Box/Switch", OpenTableMenu,
+     [](ClickTest& t) {
+       EXPECT_EQ(t.socket.Count("LEAVE_TABLE"), 1);
+       t.world.Advance(0.5);
+       EXPECT_FALSE(t.Shows("Canvas/BackMenu"));
+     }},
+    {"GameScene", "Canvas/BackMenu/Box/Close", OpenTableMenu,
+     [](ClickTest& t) {
+       t.world.Advance(0.5);
+       EXPECT_FALSE(t.Shows("Canvas/BackMenu"));
+       EXPECT_EQ(t.socket.Count("LEAVE_TABLE"), 0);
      }},
 
     // ---- practice bench ----

@@ -77,6 +77,8 @@ std::vector<ImageSpec> ExpectedImages() {
   out.push_back({"UI/ChatBubble.png", 440, 170});
   out.push_back({"UI/GiftBadge.png", 84, 84});
   out.push_back({"UI/EmptySeat.png", 200, 200});
+  for (int n = 1; n <= 6; ++n)
+    out.push_back({"Table/Count_" + std::to_string(n) + ".png", 220, 220});
   // "Gender/<g>/<i>": g 1 male, 0 female; i from 0.
   for (int gender = 0; gender <= 1; ++gender) {
     for (int i = 0; i < 5; ++i) {
@@ -101,6 +103,8 @@ const SoundSpec kSounds[] = {
     {"Sounds/CardSeen.wav", 0.05, 1.0}, {"Sounds/Pack.wav", 0.1, 1.5},
     {"Sounds/Turn.wav", 0.2, 2.0},      {"Sounds/Tick.wav", 0.2, 1.0},
     {"Sounds/Win.wav", 0.5, 3.0},       {"Sounds/BGMusic.wav", 10.0, 20.0},
+    {"Sounds/Count.wav", 0.2, 1.0},     {"Sounds/CountLast.wav", 0.3, 1.0},
+    {"Sounds/FullPot.wav", 1.0, 3.0},
 };
 
 // ---- pictures ----

@@ -48,6 +48,9 @@ def entries():
                            ("EmptySeat", "empty_seat")):
         out.append(Entry(f"UI/{name}.png", "ui", "table", function, ()))
 
+    for n in range(1, 7):
+        out.append(Entry(f"Table/Count_{n}.png", "ui", "table", "count_number", (n,)))
+
     # The game names avatars "Gender/<g>/<i>": g is the player's gender code
     # (1 male, 0 female) and i counts from 0. The drawing code numbers its
     # looks 1 (male) and 2 (female), 1..5.
@@ -61,7 +64,8 @@ def entries():
 
     for name, function in (("Click", "click"), ("Chip", "chip"), ("Deal", "deal"),
                            ("Shuffle", "shuffle"), ("CardSeen", "card_seen"), ("Pack", "pack"),
-                           ("Turn", "turn"), ("Tick", "clock_tick"), ("Win", "win")):
+                           ("Turn", "turn"), ("Tick", "clock_tick"), ("Win", "win"),
+                           ("FullPot", "full_pot"), ("Count", "count_step"), ("CountLast", "count_last")):
         out.append(Entry(f"Sounds/{name}.wav", "sound", "sounds", function, ()))
     out.append(Entry("Sounds/BGMusic.wav", "music", "sounds", "bg_music", ()))
     return out

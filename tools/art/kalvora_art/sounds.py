@@ -307,6 +307,30 @@ def win():
 _NOTE = {n: i for i, n in enumerate(("C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"))}
 
 
+def count_step():
+    """One step of the new-round countdown: a short low blip."""
+    buf = silence(0.35)
+    mix(buf, tone(440.0, 0.25, ((1, 1.0, 0.09), (2, 0.3, 0.05)), attack=0.002), 0, 0.9)
+    return finish(buf, 0.5)
+
+
+def count_last():
+    """The countdown's last step: the blip an octave up, held longer."""
+    buf = silence(0.7)
+    mix(buf, _bell(880.0, 0.6, 5), 0, 0.9)
+    mix(buf, tone(440.0, 0.4, ((1, 1.0, 0.2),), attack=0.003), 0, 0.4)
+    return finish(buf, 0.6)
+
+
+def full_pot():
+    """The pot reached its limit: a low gong under a rising run of bells."""
+    buf = silence(2.2)
+    mix(buf, tone(110.0, 2.0, ((1, 1.0, 0.9), (2.76, 0.4, 0.5), (5.4, 0.15, 0.3)), attack=0.01), 0, 0.6)
+    for i, f in enumerate((523.25, 659.25, 783.99, 1046.5, 1318.5)):
+        mix(buf, _bell(f, 1.2, 40 + i), int(i * 0.07 * RATE), 0.45)
+    return finish(buf, 0.7)
+
+
 def _hz(name):
     note, octave = name[:-1], int(name[-1])
     return 440.0 * 2 ** ((_NOTE[note] + 12 * (octave - 4) - 9) / 12)

@@ -9,6 +9,7 @@ ICON_SIZE = 72
 BUBBLE_SIZE = (440, 170)
 GIFT_SIZE = 84
 EMPTY_SEAT_SIZE = 200
+COUNT_SIZE = 220
 
 # Badge name -> (label, top colour, bottom colour, edge).
 BADGES = {
@@ -178,3 +179,25 @@ def empty_seat():
     )
     return svg.document(s, s, out)
 
+
+
+def count_number(n):
+    """One number of the new-round countdown: a gold numeral on a dark glass
+    disc with a bright rim, drawn large so it can grow to twice its size."""
+    s = COUNT_SIZE
+    c = s / 2
+    defs = (
+        svg.radial("disc", [(0, "#3a2a5c"), (0.75, "#1a1030"), (1, "#0b0618")], cx=0.45, cy=0.4, r=0.65)
+        + svg.linear("gold", [(0, "#fff1a8"), (0.55, "#f2b526"), (1, "#b97a0c")])
+        + svg.blur("shadow", 4)
+    )
+    out = (
+        f'<circle cx="{c + 3}" cy="{c + 5}" r="{c - 12}" fill="#000000" fill-opacity="0.5" '
+        f'filter="url(#shadow)"/>'
+        f'<circle cx="{c}" cy="{c}" r="{c - 14}" fill="url(#disc)" stroke="url(#gold)" stroke-width="8"/>'
+        f'<circle cx="{c}" cy="{c}" r="{c - 28}" fill="none" stroke="#ffffff" stroke-opacity="0.18" '
+        f'stroke-width="3"/>'
+        + svg.text(c + 3, c + 50, str(n), 150, "#000000", extra='fill-opacity="0.45"')
+        + svg.text(c, c + 46, str(n), 150, "url(#gold)")
+    )
+    return svg.document(s, s, out, defs)
