@@ -211,7 +211,8 @@ void GeneralFunction::EmitLogin() {
     body["AccountToken"] = token;
   const std::uint64_t attempt = ++loginAttempt_;
   CancelInvoke("LoginTimeout");
-  Invoke("LoginTimeout", loginTimeout, [this, attempt] {
+  // Real time: the network does not speed up with the game's clock.
+  InvokeRealtime("LoginTimeout", loginTimeout, [this, attempt] {
     if (attempt == loginAttempt_)
       OnLoginFailed("no answer within " + std::to_string(std::lround(loginTimeout)) + " s");
   });

@@ -191,6 +191,18 @@ TEST_F(HostileServerTest, AnAnswerAfterTheLoginTimedOutChangesNothing) {
   EXPECT_EQ(world.engine().scenes().activeSceneName(), "HomeScene");
 }
 
+TEST_F(HostileServerTest, TheLoginTimeOutIsRealTimeWhateverTheGameClockDoes) {
+  gf->StartSocket();
+  socket.RaiseConnect();
+  world.Advance(1.1);
+  Time::SetTimeScale(10);  // the return from the background fast-forwards
+  world.Advance(gf->loginTimeout - 0.5);
+  EXPECT_EQ(socket.linkCloses, 0);
+  world.Advance(1);
+  EXPECT_EQ(socket.linkCloses, 1);
+  Time::SetTimeScale(1);
+}
+
 TEST_F(HostileServerTest, OneConnectionOneLogin) {
   gf->StartSocket();
   // Up, down and up again within the login's second: one login, on the new link.
