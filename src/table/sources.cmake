@@ -11,6 +11,7 @@ list(APPEND KALVORA_GAME_SOURCES
   table/PlayerController.cpp
   table/PlayerStatus.cpp
   table/SeatState.cpp
+  table/StakeRules.cpp
   table/practice/Demo.cpp
   table/practice/GamePlayManger.cpp
   table/practice/Player.cpp

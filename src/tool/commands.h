@@ -7,5 +7,6 @@ namespace kalvora::tool {
 int RunEval(int argc, char** argv);
 int RunCrypto(int argc, char** argv);
 int RunSocket(int argc, char** argv);
+int RunStakes(int argc, char** argv);
 
 }  // namespace kalvora::tool

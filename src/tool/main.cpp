@@ -16,6 +16,7 @@ constexpr Command kCommands[] = {
     {"eval", kalvora::tool::RunEval, "hand rules: JSON lines in, one result line out each"},
     {"crypto", kalvora::tool::RunCrypto, "cipher and envelope, one line in, one line out"},
     {"socket", kalvora::tool::RunSocket, "socket.io probe: connect, emit, listen"},
+    {"stakes", kalvora::tool::RunStakes, "the moves the action panel offers, JSON lines"},
 };
 
 void Usage() {
