@@ -16,12 +16,17 @@
 #include "account/AvatarScene.h"
 #include "account/DesktopOAuth.h"
 #include "account/LoginScene.h"
+#include "core/ExtentionMethods.h"
 #include "core/WebSeviceData.h"
+#include "lobby/HomeScene.h"
 #include "platform/engine/ui/Assets.h"
 #include "scene/screens/ProgramWorld.h"
 #include "support/Servers.h"
 #include "table/practice/Demo.h"
 #include "table/practice/GamePlayManger.h"
+#include "ui/Localization.h"
+#include "ui/Popup.h"
+#include "ui/SoundSetting.h"
 
 using namespace kalvora;
 using namespace kalvora::engine;
@@ -57,6 +62,18 @@ bool Matches(const std::string& pattern, const std::string& path) {
 
 class ClickTest : public kalvora::testing::ProgramWorld {
  public:
+  void TearDown() override {
+    LobbyRewards::ResetForTests();
+    ProgramWorld::TearDown();
+  }
+  // The program started on the scene; the lobby as a player reaches it from
+  // a table, the game socket up (else its cover stays until the login).
+  [[nodiscard]] bool StartOn(const std::string& scene) {
+    socket.connected = scene == "HomeScene";
+    // No reward popup over the lobby's own (its order has tests of its own).
+    LobbyRewards::currentAds = 4;
+    return Start(scene);
+  }
   // Waits out the screen's arrival (covers, fades) as a person does.
   void Settle() { world.Advance(1.5); }
   void ExpectScene(const std::string& name) {
@@ -82,6 +99,7 @@ class ClickTest : public kalvora::testing::ProgramWorld {
     EXPECT_NE(GameManager::UserId.get(), "-1");
   }
   AvatarScene& editor() { return *AvatarScene::intance; }
+  HomeScene& lobby() { return *HomeScene::intance; }
   GamePlayManger& bench() { return *world.Find<GamePlayManger>(); }
   Demo& demo() { return *world.Find<Demo>(); }
   // A picture file of the project's own.
@@ -147,6 +165,77 @@ void OpensThePhoto(ClickTest& t) {
 void Deal(ClickTest& t) {
   t.ClickOn("Canvas/DealBtn");
   t.world.Advance(kDealSeconds + 0.1);
+}
+
+// ---- lobby helpers ----
+
+// Opens one of the lobby's popups as its button would, and waits out the
+// opening.
+std::function<void(ClickTest&)> OpenLobbyPopup(Popup* HomeScene::*popup) {
+  return [popup](ClickTest& t) {
+    (t.lobby().*popup)->Open(true);
+    t.world.Advance(0.5);
+  };
+}
+
+std::function<void(ClickTest&)> Closed(Popup* HomeScene::*popup) {
+  return [popup](ClickTest& t) {
+    t.world.Advance(0.5);
+    EXPECT_FALSE((t.lobby().*popup)->isOpen);
+  };
+}
+
+// A feature not there yet shows what it will be.
+std::function<void(ClickTest&)> ShowsFeature(const char* title) {
+  return [title](ClickTest& t) {
+    t.world.Advance(0.5);
+    EXPECT_TRUE(t.Shows("Canvas/FeaturePopup"));
+    EXPECT_NE(t.lobby().featureTitle->text().find(title), std::string::npos)
+        << t.lobby().featureTitle->text();
+    EXPECT_FALSE(t.lobby().featureText->text().empty());
+  };
+}
+
+void RichPlayer(ClickTest&) {
+  GameManager::bootAmountList = {100, 500, 1000};
+  GameManager::Silver = 1'000'000;
+  GameManager::isShowHowToPlay = true;
+}
+
+std::function<void(ClickTest&)> AsksForTable(std::int64_t roomType) {
+  return [roomType](ClickTest& t) {
+    const auto* sent = t.socket.Last("REQUEST_TABLE");
+    ASSERT_NE(sent, nullptr) << t.gf->lastToast;
+    EXPECT_EQ(sent->body["RoomType"], roomType);
+    EXPECT_TRUE(t.gf->loadingView1->activeSelf());
+  };
+}
+
+// The how-to-play popup open at panel i.
+std::function<void(ClickTest&)> TutorialAt(int i) {
+  return [i](ClickTest& t) {
+    t.lobby().TutorialUI->Open(true);
+    t.world.Advance(2.5);
+    for (int k = 0; k < i; ++k) {
+      t.ClickOn("Canvas/HowToPlayPopup/Step" + std::to_string(k) + "/Next");
+      t.world.Advance(0.5);
+    }
+  };
+}
+
+std::function<void(ClickTest&)> TutorialShows(int i) {
+  return [i](ClickTest& t) {
+    t.world.Advance(0.5);
+    EXPECT_TRUE(t.Shows("Canvas/HowToPlayPopup/Step" + std::to_string(i)));
+    EXPECT_FALSE(t.Shows("Canvas/HowToPlayPopup/Step" + std::to_string(i - 1)));
+  };
+}
+
+std::function<void(ClickTest&)> ExplainsVariation(int i) {
+  return [i](ClickTest& t) {
+    EXPECT_EQ(t.lobby().variationDetailLbl->text(),
+              LocalizationManager::intance->getStringWithFont(t.lobby().variationTexts[i]));
+  };
 }
 
 const ClickCase kCases[] = {
@@ -259,12 +348,18 @@ const ClickCase kCases[] = {
      }},
 
     // ---- lobby ----
-    {"HomeScene", "Canvas/Profile", nullptr,
+    {"HomeScene", "Canvas/Top/Profile", nullptr,
+     [](ClickTest& t) {
+       t.world.Advance(0.5);
+       EXPECT_TRUE(t.Shows("Canvas/ProfilePopup"));
+       EXPECT_EQ(t.lobby().profilePopupName->text(), GameManager::PlayerName.get());
+     }},
+    {"HomeScene", "Canvas/ProfilePopup/Box/Edit", OpenLobbyPopup(&HomeScene::profilePopup),
      [](ClickTest& t) {
        t.ExpectScene("Avatar");
        EXPECT_FALSE(GameManager::comeFromLogin);  // the editor, not the sign-up
      }},
-    {"HomeScene", "Canvas/Logout",
+    {"HomeScene", "Canvas/Top/Logout",
      [](ClickTest&) {
        GameManager::UserId = "77";
        GameManager::isLogin = true;
@@ -276,11 +371,132 @@ const ClickCase kCases[] = {
        EXPECT_FALSE(GameManager::isLogin);
        EXPECT_EQ(GameManager::PlayerName.get(), "");
      }},
-    {"HomeScene", "Canvas/Practice", nullptr,
+    {"HomeScene", "Canvas/Top/Invitation", nullptr, ShowsFeature("Invite Friends")},
+    {"HomeScene", "Canvas/Top/Settings", nullptr,
      [](ClickTest& t) {
-       t.ExpectScene("Practice");
-       EXPECT_FALSE(t.gf->loadingView1->activeSelf());  // the cover went with the load
+       t.world.Advance(0.5);
+       EXPECT_TRUE(t.Shows("Canvas/SettingsPopup"));
+       EXPECT_TRUE(t.lobby().settingLanguageToggles[0]->isOn());
      }},
+    {"HomeScene", "Canvas/SettingsPopup/Box/Sound", OpenLobbyPopup(&HomeScene::settingsPopup),
+     [](ClickTest& t) {
+       t.world.Advance(0.5);
+       EXPECT_TRUE(SoundSetting::intance->soundPopup->isOpen);
+     }},
+    {"HomeScene", "Canvas/Top/Help", nullptr,
+     [](ClickTest& t) {
+       t.world.Advance(0.5);
+       EXPECT_TRUE(t.Shows("Canvas/HelpPopup"));
+       EXPECT_EQ(t.lobby().HP_Email->text(), "");
+     }},
+    {"HomeScene", "Canvas/HelpPopup/Box/Send",
+     [](ClickTest& t) {
+       OpenLobbyPopup (&HomeScene::helpPopup)(t);
+       t.lobby().HP_Email->SetText("asha@example.com");
+       t.lobby().HP_Description->SetText("The cards froze.");
+     },
+     [](ClickTest& t) {
+       t.world.Advance(1);
+       EXPECT_FALSE(t.lobby().helpPopup->isOpen);
+       EXPECT_EQ(t.gf->lastToast,
+                 ExtentionMethods::WrapText("Your issues reported successfully.", 100));
+     }},
+    {"HomeScene", "Canvas/HelpPopup/Box/HowToPlay", OpenLobbyPopup(&HomeScene::helpPopup),
+     [](ClickTest& t) { t.ExpectScene("HowToPlay"); }},
+    {"HomeScene", "Canvas/HelpPopup/Box/Privacy", OpenLobbyPopup(&HomeScene::helpPopup),
+     [](ClickTest& t) { t.ExpectBrowserAt(GameManager::privacyPolicy()); }},
+    {"HomeScene", "Canvas/HelpPopup/Box/Terms", OpenLobbyPopup(&HomeScene::helpPopup),
+     [](ClickTest& t) { t.ExpectBrowserAt(GameManager::TermsCondition()); }},
+    {"HomeScene", "Canvas/HelpPopup/Box/Version", OpenLobbyPopup(&HomeScene::helpPopup),
+     [](ClickTest& t) { EXPECT_EQ(t.lobby().totalDebugCount, 9); }},
+    {"HomeScene", "Canvas/RateUsPopup/Box/RateNow", OpenLobbyPopup(&HomeScene::rateUsPopup),
+     [](ClickTest& t) {
+       t.ExpectBrowserAt(GameManager::storeURL());
+       EXPECT_TRUE(GameManager::IsRated);
+     }},
+    {"HomeScene", "Canvas/RateUsPopup/Box/Later", OpenLobbyPopup(&HomeScene::rateUsPopup),
+     [](ClickTest& t) {
+       EXPECT_FALSE(t.lobby().rateUsPopup->isOpen);
+       EXPECT_EQ(GameManager::rateUsCounter.get(), 3);
+     }},
+    {"HomeScene", "Canvas/Menu/Content/Simple", nullptr,
+     [](ClickTest& t) {
+       // A fresh install: how to play first, no table yet.
+       EXPECT_TRUE(t.lobby().TutorialUI->isOpen);
+       EXPECT_EQ(t.socket.Count("REQUEST_TABLE"), 0);
+     }},
+    {"HomeScene", "Canvas/Menu/Content/Variation", nullptr,
+     [](ClickTest& t) { EXPECT_TRUE(t.lobby().learnVariationPopup->isOpen); }},
+    {"HomeScene", "Canvas/Menu/Content/Private", nullptr,
+     [](ClickTest&) { EXPECT_TRUE(CreateTableDialoag::intance->createTablePopup->isOpen); }},
+    {"HomeScene", "Canvas/Menu/Content/Custom", nullptr,
+     [](ClickTest&) { EXPECT_TRUE(CreateTableDialoag::intance->createTablePopup->isOpen); }},
+    {"HomeScene", "Canvas/Menu/Content/KittySimple", RichPlayer, AsksForTable(4)},
+    {"HomeScene", "Canvas/Menu/Content/KittyVariation", RichPlayer, AsksForTable(5)},
+    {"HomeScene", "Canvas/CreateTable/Popup/Box/Create",
+     [](ClickTest& t) {
+       RichPlayer(t);
+       t.lobby().OnCustomGameClick();
+       t.world.Advance(0.5);
+     },
+     AsksForTable(0)},
+    {"HomeScene", "Canvas/CreateTable/Popup/Box/Close",
+     [](ClickTest& t) {
+       t.lobby().OnCustomGameClick();
+       t.world.Advance(0.5);
+     },
+     [](ClickTest&) { EXPECT_FALSE(CreateTableDialoag::intance->createTablePopup->isOpen); }},
+    {"HomeScene", "Canvas/TableCode/Join",
+     [](ClickTest& t) { t.lobby().ETC_codeInput->SetText("314159"); },
+     [](ClickTest& t) {
+       EXPECT_EQ(GameManager::RoomId, "314159");
+       t.ExpectScene("GameScene");
+     }},
+    {"HomeScene", "Canvas/Features/Family", nullptr, ShowsFeature("Family Tables")},
+    {"HomeScene", "Canvas/Features/Spin", nullptr, ShowsFeature("Spin Wheel")},
+    {"HomeScene", "Canvas/Features/FreeChips", nullptr, ShowsFeature("Free Chips")},
+    {"HomeScene", "Canvas/Features/Invite", nullptr, ShowsFeature("Invite Friends")},
+    {"HomeScene", "Canvas/Features/Leaderboard", nullptr, ShowsFeature("Leaderboard")},
+    {"HomeScene", "Canvas/Features/News", nullptr, ShowsFeature("News")},
+    {"HomeScene", "Canvas/Features/Exchange", nullptr, ShowsFeature("Diamond Exchange")},
+    {"HomeScene", "Canvas/HowToPlayPopup/Step0/Next", TutorialAt(0), TutorialShows(1)},
+    {"HomeScene", "Canvas/HowToPlayPopup/Step1/Next", TutorialAt(1), TutorialShows(2)},
+    {"HomeScene", "Canvas/HowToPlayPopup/Step2/Finish", TutorialAt(2),
+     [](ClickTest& t) {
+       t.world.Advance(1);
+       EXPECT_FALSE(t.lobby().TutorialUI->isOpen);
+     }},
+    {"HomeScene", "Canvas/LearnVariationPopup/Box/Joker",
+     OpenLobbyPopup(&HomeScene::learnVariationPopup), ExplainsVariation(0)},
+    {"HomeScene", "Canvas/LearnVariationPopup/Box/AK47",
+     OpenLobbyPopup(&HomeScene::learnVariationPopup), ExplainsVariation(1)},
+    {"HomeScene", "Canvas/LearnVariationPopup/Box/Muflis",
+     OpenLobbyPopup(&HomeScene::learnVariationPopup), ExplainsVariation(2)},
+    {"HomeScene", "Canvas/LearnVariationPopup/Box/BestofFour",
+     OpenLobbyPopup(&HomeScene::learnVariationPopup), ExplainsVariation(3)},
+    {"HomeScene", "Canvas/LearnVariationPopup/Box/Close",
+     OpenLobbyPopup(&HomeScene::learnVariationPopup), Closed(&HomeScene::learnVariationPopup)},
+    {"HomeScene", "Canvas/ProfilePopup/Box/Close", OpenLobbyPopup(&HomeScene::profilePopup),
+     Closed(&HomeScene::profilePopup)},
+    {"HomeScene", "Canvas/HelpPopup/Box/Close", OpenLobbyPopup(&HomeScene::helpPopup),
+     Closed(&HomeScene::helpPopup)},
+    {"HomeScene", "Canvas/FeaturePopup/Box/Close", OpenLobbyPopup(&HomeScene::featurePopup),
+     Closed(&HomeScene::featurePopup)},
+    {"HomeScene", "Canvas/SettingsPopup/Box/Close", OpenLobbyPopup(&HomeScene::settingsPopup),
+     Closed(&HomeScene::settingsPopup)},
+
+    // ---- the rules pages ----
+    {"HowToPlay", "Canvas/Box/Next", nullptr,
+     [](ClickTest& t) {
+       EXPECT_TRUE(t.Shows("Canvas/Box/Page1"));
+       EXPECT_FALSE(t.Shows("Canvas/Box/Page0"));
+     }},
+    {"HowToPlay", "Canvas/Box/Previous", [](ClickTest& t) { t.ClickOn("Canvas/Box/Next"); },
+     [](ClickTest& t) {
+       EXPECT_TRUE(t.Shows("Canvas/Box/Page0"));
+       EXPECT_FALSE(t.Shows("Canvas/Box/Previous"));
+     }},
+    {"HowToPlay", "Canvas/Back", nullptr, [](ClickTest& t) { t.ExpectScene("HomeScene"); }},
 
     // ---- table ----
     {"GameScene", "Canvas/BackBtn", nullptr,
@@ -350,7 +566,7 @@ class EveryButtonClickTest : public ClickTest, public ::testing::WithParamInterf
 
 TEST_P(EveryButtonClickTest, DoesWhatItPromises) {
   const ClickCase& c = GetParam();
-  ASSERT_TRUE(Start(c.scene));
+  ASSERT_TRUE(StartOn(c.scene));
   Settle();
   if (c.before) c.before(*this);
   if (HasFatalFailure()) return;
@@ -376,7 +592,7 @@ INSTANTIATE_TEST_SUITE_P(Screens, EveryButtonClickTest, ::testing::ValuesIn(kCas
 class ButtonRollCallTest : public ClickTest, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(ButtonRollCallTest, EveryButtonHasAClickCase) {
-  ASSERT_TRUE(Start(GetParam()));
+  ASSERT_TRUE(StartOn(GetParam()));
   Settle();
   for (Button* b : SceneButtons()) {
     const std::string path = b->gameObject()->Path();
@@ -388,7 +604,8 @@ TEST_P(ButtonRollCallTest, EveryButtonHasAClickCase) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, ButtonRollCallTest,
-                         ::testing::Values("Login", "Avatar", "HomeScene", "GameScene", "Practice"),
+                         ::testing::Values("Login", "Avatar", "HomeScene", "HowToPlay", "GameScene",
+                                           "Practice"),
                          [](const auto& info) { return std::string(info.param); });
 
 }  // namespace

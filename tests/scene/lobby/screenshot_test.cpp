@@ -1,0 +1,127 @@
+// The lobby drawn by the real renderer offscreen, as a person sees it: in
+// English, Hindi and Bengali (the mode titles drawn in their own scripts),
+// the create-table dialog and the settings popup. The pictures are kept for a
+// person to look at when KALVORA_SHOTS_DIR is set.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "lobby/HomeScene.h"
+#include "platform/sdl/Fonts.h"
+#include "scene/screens/ProgramWorld.h"
+#include "support/Screenshots.h"
+#include "ui/Localization.h"
+#include "ui/Popup.h"
+
+using namespace kalvora;
+using namespace kalvora::engine;
+using kalvora::testing::Picture;
+
+namespace {
+
+// Pixels of a canvas rectangle that differ clearly from its most common
+// colour on its first row: the ink of what is drawn there.
+int InkPixels(SDL_Surface* s, Rect r) {
+  SDL_LockSurface(s);
+  auto at = [s](int x, int y) {
+    return static_cast<const Uint32*>(s->pixels)[y * (s->pitch / 4) + x] & 0xFFFFFF;
+  };
+  const int x0 = static_cast<int>(r.x), x1 = static_cast<int>(r.x + r.width);
+  const int y0 = s->h - static_cast<int>(r.y + r.height), y1 = s->h - static_cast<int>(r.y);
+  const Uint32 background = at(x0, y0);
+  int ink = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) {
+      const Uint32 v = at(x, y);
+      const int d =
+          std::abs(static_cast<int>(v & 0xFF) - static_cast<int>(background & 0xFF)) +
+          std::abs(static_cast<int>((v >> 8) & 0xFF) - static_cast<int>((background >> 8) & 0xFF)) +
+          std::abs(static_cast<int>(v >> 16) - static_cast<int>(background >> 16));
+      ink += d > 120;
+    }
+  SDL_UnlockSurface(s);
+  return ink;
+}
+
+class LobbyShot : public kalvora::testing::ProgramWorld {
+ protected:
+  void SetUp() override {
+    ProgramWorld::SetUp();
+    static sdl::SdlFontMetrics metrics;
+    ASSERT_TRUE(sdl::FontLibrary::Instance().available());
+    FontMetrics::Install(&metrics);
+    LobbyRewards::ResetForTests();
+    LobbyRewards::currentAds = 4;  // no popup over the lobby
+    socket.connected = true;
+    ASSERT_TRUE(Start("HomeScene"));
+    GameManager::bootAmountList = {100, 500, 1000, 5000, 10000, 50000};
+    GameManager::Silver = 2'480'000;
+    GameManager::Diamonds = 125;
+    GameManager::PlayerName = "Mira";
+    world.Advance(2);
+    HomeScene::intance->UpdateGUI();
+  }
+  void TearDown() override {
+    LobbyRewards::ResetForTests();
+    FontMetrics::Install(nullptr);
+    ProgramWorld::TearDown();
+  }
+  std::unique_ptr<Picture> Shoot(const std::string& name) {
+    return kalvora::testing::Shoot(world.engine(), shots.path() / name);
+  }
+  int Ink(const Picture& p, const std::string& path) {
+    return InkPixels(p.s, world.Find(path)->WorldRect());
+  }
+  HomeScene& lobby() { return *HomeScene::intance; }
+
+  kalvora::testing::ShotsFolder shots;
+};
+
+TEST_F(LobbyShot, TheLobbyInEnglishHindiAndBengali) {
+  const char* names[] = {"lobby-english.png", "lobby-hindi.png", "lobby-bengali.png"};
+  int titleInk[3] = {};
+  for (int i = 0; i < 3; ++i) {
+    LocalizationManager::intance->setupLanguage(i);
+    world.Advance(0.5);
+    auto shot = Shoot(names[i]);
+    ASSERT_NE(shot->s, nullptr);
+    titleInk[i] = Ink(*shot, "Canvas/Menu/Content/Simple/Title");
+    EXPECT_GT(titleInk[i], 150) << names[i];
+    EXPECT_GT(Ink(*shot, "Canvas/Features/Leaderboard/Label"), 100) << names[i];
+    EXPECT_GT(Ink(*shot, "Canvas/Top/Profile/Name"), 60) << names[i];
+    EXPECT_GT(Ink(*shot, "Canvas/Top/Profile/Silver"), 60) << names[i];
+  }
+  // Three scripts, three different drawings of the one title.
+  EXPECT_NE(titleInk[0], titleInk[1]);
+  EXPECT_NE(titleInk[1], titleInk[2]);
+}
+
+TEST_F(LobbyShot, TheCreateTableDialog) {
+  lobby().OnCustomGameClick();
+  world.Advance(0.5);
+  CreateTableDialoag::intance->slider->SetValue(2);
+  auto shot = Shoot("lobby-create-table.png");
+  ASSERT_NE(shot->s, nullptr);
+  for (const char* part : {"Title", "Chips", "Left", "Right", "Min", "Max", "Create/Label"})
+    EXPECT_GT(Ink(*shot, std::string("Canvas/CreateTable/Popup/Box/") + part), 60) << part;
+}
+
+TEST_F(LobbyShot, TheSettingsPopup) {
+  lobby().OnSettings();
+  world.Advance(0.5);
+  auto shot = Shoot("lobby-settings.png");
+  ASSERT_NE(shot->s, nullptr);
+  for (const char* part : {"Title", "Languages/English/Label", "Languages/Hindi/Label",
+                           "Languages/Bengali/Label", "Sound/Label"})
+    EXPECT_GT(Ink(*shot, std::string("Canvas/SettingsPopup/Box/") + part), 60) << part;
+  // The current language's switch is lit, the others are not.
+  const auto on = kalvora::testing::Mean(shot->s, 960 - 280, 540 - 50 + 0, 4);
+  const auto off = kalvora::testing::Mean(shot->s, 960, 540 - 50, 4);
+  EXPECT_GT(on.Distance(off), 30);
+}
+
+}  // namespace
