@@ -273,6 +273,7 @@ void HomeScene::HookLanguageToggles() {
 }
 
 void HomeScene::UpdateGUI() {
+  ++updateGuiCount;
   const engine::SpriteRef picture = GameManager::PlayerProfileTexture();
   if (picture) {
     if (profileImage) profileImage->sprite = picture;
@@ -459,6 +460,7 @@ void HomeScene::ShowAds() {
 }
 
 void HomeScene::showRewardAdPopup() {
+  ++rewardAdsPopupCount;
   ShowAds();
   if (LobbyRewards::isOfferLoaded) {
     if (LobbyRewards::OpenOfferPopup) LobbyRewards::OpenOfferPopup();
@@ -476,6 +478,7 @@ void HomeScene::iOpenRewardPopup() {
 }
 
 void HomeScene::showRateUsPopup() {
+  ++ratingPromptCount;
   Invoke("iOpenRateUsPopup", 4, [this] { iOpenRateUsPopup(); });
 }
 

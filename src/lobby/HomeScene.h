@@ -160,7 +160,10 @@ class HomeScene : public engine::Component {
   // The socket login succeeded while the lobby shows.
   void OnLoggedIn(const protocol::LoginContent& content);
 
-  // Test access.
+  // Test access: how often the lobby refreshed and was asked for its popups.
+  int updateGuiCount = 0;
+  int rewardAdsPopupCount = 0;
+  int ratingPromptCount = 0;
   int interstitialsShown = 0;
   // Desktop stand-in for the phone's tilt (-1..1); the pointer's place.
   float tiltX = 0;

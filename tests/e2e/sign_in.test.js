@@ -72,7 +72,7 @@ test('sign-in as a guest and with each provider, again by itself, sign-out', { s
 
         // Sign out: back at sign-in.
         let signIns = client.count('loaded "Login"');
-        await client.click('Canvas/Logout');
+        await client.click('Canvas/Top/Logout');
         await client.waitForLog('loaded "Login"', 'the sign-in screen after logout', signIns + 1);
         if (p.name !== 'guest') {
           // The provider again: the account is found, straight to the lobby.
@@ -81,7 +81,7 @@ test('sign-in as a guest and with each provider, again by itself, sign-out', { s
           await client.waitForLog('loaded "HomeScene"', 'the lobby', lobbies + 1);
           assert.strictEqual(client.count('loaded "Avatar"'), editors, 'the account was found');
           signIns = client.count('loaded "Login"');
-          await client.click('Canvas/Logout');
+          await client.click('Canvas/Top/Logout');
           await client.waitForLog('loaded "Login"', 'the sign-in screen after logout', signIns + 1);
         }
         await client.stop();

@@ -108,10 +108,17 @@ class OverlayTest : public ::testing::TestWithParam<Overlay> {
     gf = root->GetComponent<GeneralFunction>();
     gf->socketIo = &socket;
     gf->networkCheck = [](auto done) { done(true, ""); };
+    // The lobby as reached from a table (the socket up, no reward popup):
+    // its start sequence over, its own cover down.
+    socket.connected = true;
+    LobbyRewards::currentAds = 4;
     ASSERT_TRUE(world.LoadScene("HomeScene"));
     world.Frames(2);
+    world.Advance(2);
+    ASSERT_FALSE(gf->loadingView1->activeSelf());
   }
   void TearDown() override {
+    LobbyRewards::ResetForTests();
     FontMetrics::Install(nullptr);
     platform::SetPreferences(nullptr);
   }
@@ -165,8 +172,12 @@ TEST(DrawOrderTest, ScenesFirstThenPersistentRootsEachBySortingOrder) {
 
 TEST_P(OverlayTest, ShowsOverTheLobbyAndTakesThePointerFirst) {
   const Overlay& o = GetParam();
-  GameObject* practice = world.Find("Canvas/Practice");
-  ASSERT_NE(practice, nullptr);
+  // The overlays are measured against the lobby's backdrop: its mode cards
+  // are drawn in the panel art the dialog's box is drawn in.
+  world.Find("Canvas/Menu")->SetActive(false);
+  // A button of the lobby, under every overlay's cover.
+  GameObject* lobbyButton = world.Find("Canvas/TableCode/Join");
+  ASSERT_NE(lobbyButton, nullptr);
   auto before = Shoot(std::string(o.name) + "-before");
   o.show(*gf, world);
   GameObject* element = o.element(*gf);
@@ -198,7 +209,7 @@ TEST_P(OverlayTest, ShowsOverTheLobbyAndTakesThePointerFirst) {
 
   // What draws on top gets the click first.
   auto& input = InputSystem::Of(world.engine());
-  GameObject* hit = input.HitTest(Centre(practice));
+  GameObject* hit = input.HitTest(Centre(lobbyButton));
   auto within = [](GameObject* g, GameObject* top) {
     for (; g; g = g->parent())
       if (g == top) return true;
@@ -207,12 +218,12 @@ TEST_P(OverlayTest, ShowsOverTheLobbyAndTakesThePointerFirst) {
   if (o.blocksTheScene) {
     EXPECT_TRUE(within(hit, element)) << (hit ? hit->Path() : "nothing");
     int opened = 0;
-    practice->GetComponent<Button>()->onClick.Add([&] { ++opened; });
-    input.Click(practice);
+    lobbyButton->GetComponent<Button>()->onClick.Add([&] { ++opened; });
+    input.Click(lobbyButton);
     world.Frames(1);
     EXPECT_EQ(opened, 0);
   } else {
-    EXPECT_TRUE(within(hit, practice)) << (hit ? hit->Path() : "nothing");
+    EXPECT_TRUE(within(hit, lobbyButton)) << (hit ? hit->Path() : "nothing");
   }
 }
 

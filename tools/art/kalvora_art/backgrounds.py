@@ -73,6 +73,8 @@ def lobby():
         svg.linear("sky", [(0, "#2b1655"), (0.55, "#3b1c6e"), (1, "#120a2a")], x1=0, y1=0, x2=0.4, y2=1)
         + svg.radial("glow", [(0, "#ff6fb1", 0.45), (1, "#ff6fb1", 0)])
         + svg.radial("glow2", [(0, "#4fc3ff", 0.35), (1, "#4fc3ff", 0)])
+        # A warm lamp over the middle, where the game modes stand.
+        + svg.radial("lamp", [(0, "#ffb46e", 0.42), (0.6, "#ff8a5c", 0.12), (1, "#ff8a5c", 0)])
         + svg.radial("vignette", [(0.55, "#000000", 0), (1, "#000000", 0.55)], r=0.75)
         + svg.blur("bokeh", 6)
     )
@@ -80,6 +82,7 @@ def lobby():
         f'<rect width="{WIDTH}" height="{HEIGHT}" fill="url(#sky)"/>',
         f'<ellipse cx="360" cy="220" rx="620" ry="460" fill="url(#glow)"/>',
         f'<ellipse cx="1600" cy="860" rx="700" ry="520" fill="url(#glow2)"/>',
+        f'<ellipse cx="{WIDTH / 2}" cy="{HEIGHT / 2}" rx="760" ry="420" fill="url(#lamp)"/>',
     ]
     # Soft out-of-focus lights.
     for _ in range(26):
