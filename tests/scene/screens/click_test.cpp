@@ -312,7 +312,9 @@ const ClickCase kCases[] = {
        t.world.Advance(1.6);
        EXPECT_FALSE(t.gf->loadingView1->activeSelf());
        EXPECT_EQ(t.socket.Count("GET_PLAYER_INFO"), 1);
-       t.ClickOn("Canvas/Practice");
+       t.ClickOn("Canvas/Top/Settings");
+       t.world.Advance(0.5);
+       EXPECT_TRUE(t.lobby().settingsPopup->isOpen);
      }},
     {"Avatar", "Canvas/InvitePopup/Submit", SocialPlayerAtTheInvitation,
      [](ClickTest& t) {
