@@ -227,7 +227,8 @@ TEST_F(GameEntryTest, SwitchingTablesWithoutChipsForTheBootGoesToTheLobby) {
   table->switchBtn->Click();
   EXPECT_EQ(socket.Count("LEAVE_TABLE"), 1);
   world.Advance(2.1);
-  EXPECT_NE(gf->lastToast.find("You don't have sufficient chips. Please buy chips."), std::string::npos);
+  EXPECT_NE(gf->lastToast.find("You don't have sufficient chips. Please buy chips."),
+            std::string::npos);
   EXPECT_EQ(socket.Count("SWITCH_TABLE"), 0);
   world.Advance(1.5);
   EXPECT_EQ(Scene(), "HomeScene");
