@@ -12,6 +12,7 @@ list(APPEND KALVORA_GAME_SOURCES
   table/PlayerStatus.cpp
   table/SeatState.cpp
   table/StakeRules.cpp
+  table/voice/VChat.cpp
   table/practice/Demo.cpp
   table/practice/GamePlayManger.cpp
   table/practice/Player.cpp

@@ -74,7 +74,7 @@ void AudioMixer::Mix(float* out, int frames) {
   std::lock_guard lock(mutex_);
   if (paused_) return;
   for (auto& v : voices_) {
-    const auto& data = v.clip->data();
+    const engine::AudioClip& data = *v.clip;
     const int cc = v.clip->channels();
     const size_t len = v.clip->samples();
     if (len == 0 || data.size() < len * static_cast<size_t>(cc)) {
@@ -98,7 +98,7 @@ void AudioMixer::Mix(float* out, int frames) {
         for (int ch = 0; ch < channels_; ++ch) {
           // Mono clips feed every channel; others map channel to channel.
           const int sc = cc == 1 ? 0 : std::min(ch, cc - 1);
-          const float a = data[i0 * cc + sc], b = data[i1 * cc + sc];
+          const float a = data.Sample(i0 * cc + sc), b = data.Sample(i1 * cc + sc);
           out[static_cast<size_t>(f) * channels_ + ch] += (a + (b - a) * t) * gain;
         }
       }

@@ -20,27 +20,34 @@ AudioClip::AudioClip(std::string name, int channels, int frequency, size_t frame
       channels_(std::max(1, channels)),
       frequency_(frequency),
       frames_(frames),
-      data_(frames * static_cast<size_t>(std::max(1, channels)), 0.f) {}
+      size_(frames * static_cast<size_t>(std::max(1, channels))),
+      data_(std::make_unique<std::atomic<float>[]>(size_)) {}
+
+std::vector<float> AudioClip::data() const {
+  std::vector<float> out(size_);
+  for (size_t i = 0; i < size_; ++i) out[i] = Sample(i);
+  return out;
+}
 
 void AudioClip::SetData(const float* samples, size_t count, size_t frameOffset) {
-  if (data_.empty()) return;
-  size_t pos = (frameOffset * channels_) % data_.size();
+  if (size_ == 0) return;
+  size_t pos = (frameOffset * channels_) % size_;
   for (size_t i = 0; i < count; ++i) {
-    data_[pos] = std::clamp(samples[i], -1.f, 1.f);
-    if (++pos == data_.size()) pos = 0;
+    data_[pos].store(std::clamp(samples[i], -1.f, 1.f), std::memory_order_relaxed);
+    if (++pos == size_) pos = 0;
   }
-  ++version_;
+  version_.fetch_add(1, std::memory_order_release);
 }
 
 void AudioClip::GetData(float* out, size_t count, size_t frameOffset) const {
-  if (data_.empty()) {
+  if (size_ == 0) {
     std::fill(out, out + count, 0.f);
     return;
   }
-  size_t pos = (frameOffset * channels_) % data_.size();
+  size_t pos = (frameOffset * channels_) % size_;
   for (size_t i = 0; i < count; ++i) {
-    out[i] = data_[pos];
-    if (++pos == data_.size()) pos = 0;
+    out[i] = Sample(pos);
+    if (++pos == size_) pos = 0;
   }
 }
 

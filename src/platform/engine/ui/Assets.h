@@ -9,6 +9,7 @@
 // asset is one logged error and an empty result, never a crash.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -49,6 +50,11 @@ using SpriteRef = std::shared_ptr<const Sprite>;
 
 // Sound samples, interleaved float in -1..1. Writable at a sample offset
 // (voice playback writes into a ring of samples while it plays).
+//
+// The main thread writes a playing clip while the audio thread mixes it, so
+// every sample is its own relaxed atomic: a reader sees each sample either
+// before or after a write, never half of one, and neither side waits for the
+// other. Writes land ahead of the play position, so what is played is whole.
 class AudioClip {
  public:
   AudioClip(std::string name, int channels, int frequency, size_t frames);
@@ -57,19 +63,24 @@ class AudioClip {
   int frequency() const { return frequency_; }
   size_t samples() const { return frames_; }  // frames, as the engine counts them
   double length() const { return frequency_ ? static_cast<double>(frames_) / frequency_ : 0; }
-  const std::vector<float>& data() const { return data_; }
+  // A copy of every sample (interleaved).
+  std::vector<float> data() const;
+  // One interleaved sample; any thread.
+  float Sample(size_t index) const { return data_[index].load(std::memory_order_relaxed); }
+  size_t size() const { return size_; }
   // Writes interleaved samples starting at a frame offset, wrapping at the end.
   void SetData(const float* samples, size_t count, size_t frameOffset);
   void GetData(float* out, size_t count, size_t frameOffset) const;
-  uint64_t version() const { return version_; }
+  uint64_t version() const { return version_.load(std::memory_order_acquire); }
 
  private:
   std::string name_;
   int channels_;
   int frequency_;
   size_t frames_;
-  std::vector<float> data_;
-  uint64_t version_ = 0;
+  size_t size_;
+  std::unique_ptr<std::atomic<float>[]> data_;
+  std::atomic<uint64_t> version_ = 0;
 };
 using AudioClipRef = std::shared_ptr<AudioClip>;
 
