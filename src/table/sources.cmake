@@ -6,6 +6,7 @@ list(APPEND KALVORA_GAME_SOURCES
   table/GameTimer.cpp
   table/TableState.cpp
   table/CardObject.cpp
+  table/ChatManager.cpp
   table/ChipViewManager.cpp
   table/MyPlayerController.cpp
   table/PlayerController.cpp
