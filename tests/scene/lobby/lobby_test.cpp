@@ -17,6 +17,7 @@
 #include "ui/Localization.h"
 #include "ui/Popup.h"
 #include "ui/SoundSetting.h"
+#include "ui/Widgets.h"
 
 using namespace kalvora;
 using namespace kalvora::engine;
@@ -513,6 +514,38 @@ TEST_F(LobbyTest, TheProfileAndBalancesFollowTheCoreSignals) {
   EXPECT_EQ(Text("Canvas/Top/Profile/Silver"), "2,500,000");
   EXPECT_EQ(Text("Canvas/Wallet/Silver"), " \U0001F535 2,500,000");
   EXPECT_EQ(Text("Canvas/Wallet/Diamonds"), " \U0001F536 37");
+}
+
+// ------------------------------------------------------ menu, parallax ---
+
+TEST_F(LobbyTest, TheMenuCentresOnTheRememberedItemAndOpensOnlyIt) {
+  socket.connected = true;
+  ASSERT_TRUE(Begin());
+  GameManager::HomeMenuFocusItem = 3;
+  world.Advance(2);
+  for (int i = 0; i < HomeScene::kModes; ++i)
+    EXPECT_EQ(lobby().menuItem[i]->GetBool("Open"), i == 3) << i;
+  // Another focus closes the last one; an index outside the list is ignored.
+  lobby().menuItemLostFocus(3);
+  lobby().menuItemGetFocus(1);
+  lobby().menuItemGetFocus(17);
+  lobby().menuItemLostFocus(-1);
+  EXPECT_TRUE(lobby().menuItem[1]->GetBool("Open"));
+  EXPECT_FALSE(lobby().menuItem[3]->GetBool("Open"));
+}
+
+TEST_F(LobbyTest, TheBackgroundLeansTowardsThePointerATenthOfTheWayEachFrame) {
+  Arrive();
+  GameObject* layer = lobby().bgList[0];
+  const float home = layer->rect.anchoredPosition.x;
+  lobby().tiltX = 1;
+  InputSystem::Of(world.engine()).PointerMove({1920, 540});
+  world.Frames(1);
+  const float first = layer->rect.anchoredPosition.x - home;
+  EXPECT_NEAR(first, lobby().moveMentValue * 0.104f, 0.05f);
+  world.Frames(60);
+  EXPECT_NEAR(layer->rect.anchoredPosition.x - home, lobby().moveMentValue, 0.1f);
+  EXPECT_LT(lobby().girlAnimation->value, 0.01f);
 }
 
 }  // namespace
