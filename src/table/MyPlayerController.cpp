@@ -62,6 +62,7 @@ void MyPlayerController::SetPlayerStatus(std::int64_t status, std::int64_t lastA
         if (!other.empty()) line += " to " + other;
         Speak(line);
       }
+      if (GameScene::intance) GameScene::intance->setupSideshowResult(this, PrePlayer());
       setPlayerColor(0);
       break;
     }
@@ -78,6 +79,10 @@ void MyPlayerController::SetPlayerStatus(std::int64_t status, std::int64_t lastA
       const std::string mine = EnglishShortName(playerName);
       if (!mine.empty()) Speak(mine + " won side show");
       setPlayerColor(0);
+      if (GameScene::intance) {
+        GameScene::intance->CloseSideShowPopup();
+        GameScene::intance->showSideShowResultPopup(this, 2.0f);
+      }
       break;
     }
     case Winner:
@@ -85,7 +90,9 @@ void MyPlayerController::SetPlayerStatus(std::int64_t status, std::int64_t lastA
       OnPlayerTurnEnd();
       ShineStars();
       if (ChipViewManager::intance) ChipViewManager::intance->potAmountToWinner(this, lastAmount);
+      if (GameScene::intance) GameScene::intance->StopTimer();
       setPlayerColor(0);
+      if (GameScene::intance) GameScene::intance->SetupCrown();
       break;
     case Loss:
       PutcardDelay(3);

@@ -157,6 +157,11 @@ void PlayerController::ApplyOtherSeatStatus(std::int64_t status, std::int64_t la
     }
     case SideShow:
       ShowStatus(Sprite(&GameScene::SShow_Img), Sprite(&GameScene::SShow_Icon), true, false, false);
+      if (GameScene* table = GameScene::intance) {
+        PlayerController* asked = PrePlayer();
+        table->setupSideshowResult(this, asked);
+        if (asked && asked == table->myPlayer() && !asked->isPacked) table->ShowSideShowPopup(this);
+      }
       ShowStake(lastAmount);
       if (calculate) ThrowChipAnimation();
       setPlayerColor(0);
@@ -192,6 +197,10 @@ void PlayerController::ApplyOtherSeatStatus(std::int64_t status, std::int64_t la
       const std::string name = EnglishShortName(playerName);
       if (!name.empty()) Speak(name + " won side show");
       setPlayerColor(0);
+      if (GameScene* table = GameScene::intance) {
+        table->CloseSideShowPopup();
+        table->showSideShowResultPopup(this, 2.0f);
+      }
       break;
     }
     case Winner:
@@ -199,8 +208,10 @@ void PlayerController::ApplyOtherSeatStatus(std::int64_t status, std::int64_t la
       if (ChipViewManager::intance) ChipViewManager::intance->potAmountToWinner(this, lastAmount);
       PutcardDelay(3);
       ShineStars();
+      if (GameScene::intance) GameScene::intance->StopTimer();
       OnPlayerTurnEnd();
       setPlayerColor(0);
+      if (GameScene::intance) GameScene::intance->SetupCrown();
       break;
     case Loss:
       ShowBalance();

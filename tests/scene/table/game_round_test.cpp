@@ -214,5 +214,37 @@ TEST_F(GameRoundTest, AShowOpensBothHandsAndAPreparedComparisonPlaysOnce) {
   EXPECT_FALSE(table->SSRBox->activeSelf());
 }
 
+TEST_F(GameRoundTest, ASideShowAskedOfTheLocalPlayerOpensTheRequestAndItsWinPlaysTheComparison) {
+  Playing();
+  auto status = [&](const std::string& id, int code, int amount) {
+    socket.Push("ON_PLAYER_STATUS_CHANGE",
+                Json{{"PlayerUserId", id}, {"PlayerStatus", code}, {"PlayerLastAmount", amount}});
+  };
+  // Priya (server seat 1) asks the player before her, Kabir (4): not the local player.
+  status("u1", 7, 200);
+  EXPECT_FALSE(table->sideShowPopup->isOpen);
+  // Kabir (4) asks the local player (3).
+  status("u4", 7, 200);
+  EXPECT_TRUE(table->sideShowPopup->isOpen);
+  EXPECT_EQ(mine()->sideShowUserId, "u4");
+  EXPECT_EQ(table->ssrP1, ByUser("u4"));
+  EXPECT_EQ(table->ssrP2, mine());
+  world.Advance(0.5);
+  status("u4", 12, 0);
+  world.Advance(0.33 + 2.0 * 0.25 + 0.05);
+  EXPECT_FALSE(table->sideShowPopup->isOpen);
+  EXPECT_EQ(table->sideShowResultAnimator->currentState(), "SSRWin1");
+}
+
+TEST_F(GameRoundTest, ARoundWonMovesTheCrownToTheWinner) {
+  Playing();
+  socket.Push("ON_PLAYER_STATUS_CHANGE",
+              Json{{"PlayerUserId", "u1"}, {"PlayerStatus", 13}, {"PlayerLastAmount", 300}});
+  EXPECT_TRUE(table->crownObject->activeSelf());
+  EXPECT_EQ(table->crownPlayer, ByUser("u1"));
+  world.Advance(0.5);
+  EXPECT_EQ(table->crownObject->position(), ByUser("u1")->crownPosition->position());
+}
+
 }  // namespace
 }  // namespace kalvora::testing
