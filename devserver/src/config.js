@@ -19,6 +19,7 @@ const USAGE = `usage: node devserver/src/main.js [options]
   --bots on|off      computer players fill tables with a single human (default on)
   --bot-delay-ms N   how long a lone human waits before bots sit down (default 4000)
   --bot-think-ms N   how long a bot thinks before acting (default 1500)
+  --idle-rounds N    rounds with a missed turn before a player is sent to the lobby (default 2)
   --countdown-ms N   new-round countdown (default 6000)
   --choose-ms N      time the dealer has to choose a variation (default 20000)
   --deal-ms N        time the deal takes before the first turn (default 3000)
@@ -35,6 +36,7 @@ const INT_OPTIONS = {
   '--seed': 'seed',
   '--bot-delay-ms': 'botDelayMs',
   '--bot-think-ms': 'botThinkMs',
+  '--idle-rounds': 'idleRounds',
   '--countdown-ms': 'countdownMs',
   '--choose-ms': 'chooseMs',
   '--deal-ms': 'dealMs',
@@ -53,6 +55,7 @@ function defaults() {
     bots: true,
     botDelayMs: 4000,
     botThinkMs: 1500,
+    idleRounds: 2,
     countdownMs: 6000,
     chooseMs: 20000,
     dealMs: 3000,

@@ -529,7 +529,7 @@ class Table {
     for (const s of this.occupied()) {
       let reason = s.leaving;
       if (!reason && !s.connected) reason = 'disconnected';
-      if (!reason && s.timeoutRounds >= MAX_TIMEOUT_ROUNDS) reason = 'You were removed from the table for missing your turns.';
+      if (!reason && s.timeoutRounds >= (this.ctx.opts.idleRounds || MAX_TIMEOUT_ROUNDS)) reason = 'You were removed from the table for missing your turns.';
       if (!reason && this.balance(s) < boot) {
         reason = s.isBot ? 'bot out of chips' : "You don't have sufficient chips. Please buy chips.";
       }

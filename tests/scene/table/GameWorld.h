@@ -113,8 +113,8 @@ class GameWorld : public TableWorld {
                                               {"LastPlayerId", lastId}});
   }
   static Json ResultUser(const std::string& id, std::int64_t win, std::int64_t point) {
-    Json cards = Json::array({Json{{"Type", 0}, {"Value", 12}}, Json{{"Type", 1}, {"Value", 12}},
-                              Json{{"Type", 2}, {"Value", 3}}});
+    Json cards = Json::array({Json{{"Type", 1}, {"Value", 12}}, Json{{"Type", 2}, {"Value", 12}},
+                              Json{{"Type", 3}, {"Value", 3}}});
     return Json{{"UserId", id},
                 {"WinAmount", win},
                 {"Result", Json{{"cards", cards}, {"handDetail", Json{{"point", point}}}}}};
