@@ -67,6 +67,11 @@ test('the client plays rounds at its table and shows the server\'s chips', { ski
         const shown = await client.ask(`text Canvas/Seat${c}/PlayerUI/Plate/Amount`);
         assert.ok(shown.ok && shown.shown, `seat ${c}: ${JSON.stringify(shown)}`);
         assert.strictEqual(digits(shown.text), u.PlayerChips, `round ${round}, screen seat ${c} (${u.UserId}) shows ${shown.text}`);
+        // The seat holds the player the server put in that seat number.
+        const name = await client.ask(`text Canvas/Seat${c}/PlayerUI/Plate/Name`);
+        const record = bodies(client.log(), 'Server ON_PLAYER_JOIN_TABLE : ').concat(join.Content.UserData)
+          .find((r) => r.UserId === u.UserId);
+        if (record) assert.ok(record.PlayerName.startsWith(name.text.split(' ')[0]) && name.text, `screen seat ${c}: ${name.text} for ${record.PlayerName}`);
       }
     }
     const log = client.log();
