@@ -15,7 +15,9 @@ const EVENT_RATE = 40; // events per second per connection, on average
 const EVENT_BURST = 120;
 const CHAT_WINDOW_MS = 5000;
 const CHAT_PER_WINDOW = 6;
-const MAX_VOICE = 400000;
+// Ten seconds of speech: 8 kHz, 16-bit mono, in Base64.
+const VOICE_SECONDS = 10;
+const MAX_VOICE = Math.ceil((VOICE_SECONDS * 8000 * 2) / 3) * 4;
 
 function sr(StatusCode, Message, Content) {
   const r = { StatusCode, Message };

@@ -94,6 +94,12 @@ test('chat, gifts, dealer, tips, voice and reports at a table', async (t) => {
   await sleep(150);
   for (const [i, p] of all.entries()) assert.equal(p.events.slice(m[i]).filter((e) => e.event === 'ON_VOICE_RECEIVE').length, 0);
   assert.equal((await a.request('SEND_VOICE', { UserId: b.id, RoomId: roomId, Data: 'QUJD' })).StatusCode, 403, 'nobody speaks for someone else');
+  // Ten seconds of speech pass; two samples more are refused.
+  const tenSeconds = Buffer.alloc(10 * 8000 * 2, 7).toString('base64');
+  assert.equal(tenSeconds.length, 213336);
+  assert.equal((await a.request('SEND_VOICE', { UserId: a.id, RoomId: roomId, Data: tenSeconds })).StatusCode, 200);
+  const tooLong = Buffer.alloc(10 * 8000 * 2 + 4, 7).toString('base64');
+  assert.equal((await a.request('SEND_VOICE', { UserId: a.id, RoomId: roomId, Data: tooLong })).StatusCode, 400);
 
   // Reports are kept.
   const rep = await a.request('REPORT_USER', { UserId: a.id, RoomId: roomId, Reason: 'rude', ReportUserId: b.id });
