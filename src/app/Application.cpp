@@ -13,9 +13,11 @@
 #include "platform/engine/ui/RichText.h"
 #include "platform/sdl/Audio.h"
 #include "platform/sdl/Fonts.h"
+#include "platform/sdl/Microphone.h"
 #include "platform/sdl/Offscreen.h"
 #include "platform/sdl/Window.h"
 #include "platform/services/Log.h"
+#include "table/voice/VChat.h"
 
 namespace kalvora::app {
 
@@ -58,10 +60,56 @@ int RunScreenshot(const Options& o) {
   return 0;
 }
 
+// The voice chat's microphone: the recording named, else (with a window) the
+// capture device; for the engine's lifetime.
+class VoiceDevice {
+ public:
+  VoiceDevice(engine::Engine& engine, const Options& o) {
+    if (!o.micFile.empty()) {
+      file_ = sdl::FileMicrophone::FromWav(engine, o.micFile);
+      if (!file_) error_ = "cannot read the recording " + o.micFile;
+      device_ = file_.get();
+    } else if (!o.headless) {
+      sdl_ = std::make_unique<sdl::SdlMicrophone>(engine);
+      device_ = sdl_.get();
+    }
+    QV::VChatManager::SetDevice(device_);
+  }
+  ~VoiceDevice() {
+    if (QV::VChatManager::Device() == device_) QV::VChatManager::SetDevice(nullptr);
+  }
+  VoiceDevice(const VoiceDevice&) = delete;
+  VoiceDevice& operator=(const VoiceDevice&) = delete;
+  const std::string& error() const { return error_; }
+
+ private:
+  std::unique_ptr<sdl::FileMicrophone> file_;
+  std::unique_ptr<sdl::SdlMicrophone> sdl_;
+  sdl::Microphone* device_ = nullptr;
+  std::string error_;
+};
+
+// Headless sound into a file through SDL's disk driver, for bots and tests
+// that listen.
+std::unique_ptr<sdl::SdlAudioOutput> DiskOutput(engine::Engine& engine, const std::string& file) {
+  if (file.empty()) return nullptr;
+  // Only this process's choice of driver: nothing outside it reads these.
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+  auto out = std::make_unique<sdl::SdlAudioOutput>(engine);
+  platform::Log("Audio", "sound to " + file + " (" + out->driver() + ", " +
+                             std::to_string(out->mixer()->sampleRate()) + " Hz, " +
+                             std::to_string(out->mixer()->channels()) + " channels)");
+  return out;
+}
+
 int RunHeadless(const Options& o) {
   engine::Engine engine;
   QuitOnSignals signals(engine);
   RealFontMetrics fonts;
+  VoiceDevice voice(engine, o);
+  if (!voice.error().empty()) return Fail(voice.error());
+  auto disk = DiskOutput(engine, o.audioOut);
   Program program;
   std::string error;
   if (!StartProgram(engine, o, program, error)) return Fail(error);
@@ -88,9 +136,12 @@ int RunWindow(const Options& o) {
       code = Fail(window.error() + " (no display? try --headless)");
     } else {
       sdl::SdlAudioOutput audio(engine);
+      VoiceDevice voice(engine, o);
       Program program;
       std::string error;
-      if (!StartProgram(engine, o, program, error)) {
+      if (!voice.error().empty()) {
+        code = Fail(voice.error());
+      } else if (!StartProgram(engine, o, program, error)) {
         code = Fail(error);
       } else {
         std::unique_ptr<ControlChannel> control;

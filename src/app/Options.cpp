@@ -19,14 +19,19 @@ bool ReadNumber(std::string_view text, double& out) {
 
 const char* UsageText() {
   return "usage: kalvora [--scene NAME] [--data-dir DIR] [--fps N] [--login ID] [--control]\n"
-         "               [--headless] [--screenshot FILE] [--after SECONDS]\n"
+         "               [--mic-file WAV] [--headless [--audio-out FILE]]\n"
+         "               [--screenshot FILE] [--after SECONDS]\n"
          "  --scene NAME       the first scene (Practice is the hand-rules bench)\n"
          "  --data-dir DIR     where settings and logs are kept\n"
          "  --fps N            frames a second while something moves (default: the display's)\n"
          "  --login ID         sign in as this account (as if it were stored), with\n"
          "                     the account token in $KALVORA_ACCOUNT_TOKEN\n"
          "  --control          take commands from standard input (click, type, text, scene)\n"
+         "  --mic-file WAV     the microphone hears this recording, from the start\n"
+         "                     each time it starts (voice chat without a microphone)\n"
          "  --headless         no window and no sound\n"
+         "  --audio-out FILE   headless: the sound goes to FILE instead (32-bit float,\n"
+         "                     stereo, at the rate in the log)\n"
          "  --screenshot FILE  write the screen as a PNG after --after seconds and stop\n"
          "                     (headless: on a simulated clock, at 1920 x 1080)\n"
          "  --after SECONDS    how long to run (with --headless alone: then stop)\n";
@@ -96,6 +101,13 @@ bool ParseOptions(int argc, const char* const* argv, Options& out, std::string& 
         error = "--fps needs a number from 1 to 1000, not \"" + std::string(v) + "\"";
         return false;
       }
+    } else if (arg == "--mic-file" || arg == "--audio-out") {
+      if (!take(v)) return false;
+      if (v.empty()) {
+        error = std::string(arg) + " needs a file";
+        return false;
+      }
+      (arg == "--mic-file" ? out.micFile : out.audioOut) = std::string(v);
     } else if (arg == "--login") {
       if (!take(v)) return false;
       if (v.empty() || v.size() > 40 ||
