@@ -12,6 +12,8 @@
 #include "platform/engine/Tween.h"
 #include "platform/engine/ui/SceneFile.h"
 #include "table/ChipViewManager.h"
+#include "table/DealerAnimation.h"
+#include "table/DealerManager.h"
 #include "table/GameScene.h"
 #include "ui/Properties.h"
 #include "ui/SoundSetting.h"
@@ -155,6 +157,9 @@ void PlayerController::setupPlayer(const protocol::TablePlayer& record, bool isT
   if (record.GiftId) PlayerGiftId = *record.GiftId;
   if (!isMyPlayer && PlayerNameLbl) PlayerNameLbl->SetText(playerName);
   if (isTTS) Speak("Welcome " + EnglishShortName(playerName));
+  if (DealerManager::intance && DealerManager::intance->currentDealerObject)
+    DealerManager::intance->currentDealerObject->ShowMsg("Welcome " + EnglishShortName(playerName) +
+                                                         "!");
   setModelAndProfilePic();
   SetPlayerStatus(record.PlayerStatus, record.PlayerLastAmount, false);
   if (isPacked) {
@@ -259,6 +264,11 @@ void PlayerController::PutCard(bool animate) {
   // or status puts it right.
   if (!animate && !cards2d.empty() && engine::Tweens().ActiveCount(cards2d[0]->gameObject()) > 0)
     return;
+  // With animation the dealer collects the cards into the deck.
+  if (animate && DealerManager::intance && DealerManager::intance->currentDealerObject) {
+    DealerManager::intance->currentDealerObject->sendCardToDeck(this);
+    return;
+  }
   HideCards();
 }
 

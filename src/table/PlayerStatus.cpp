@@ -8,6 +8,8 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Tween.h"
 #include "table/ChipViewManager.h"
+#include "table/DealerAnimation.h"
+#include "table/DealerManager.h"
 #include "table/GameScene.h"
 #include "table/PlayerController.h"
 
@@ -223,6 +225,11 @@ void PlayerController::ApplyOtherSeatStatus(std::int64_t status, std::int64_t la
       if (ChipViewManager::intance && profileImage)
         ChipViewManager::intance->giveChipToDealer(profileImage->gameObject(), lastAmount, {}, 0.8f,
                                                    0);
+      if (DealerManager::intance) {
+        DealerManager::intance->UpdateDelaerInfo();
+        if (DealerManager::intance->currentDealerObject)
+          DealerManager::intance->currentDealerObject->TipAnimation(this);
+      }
       break;
     default:
       break;

@@ -8,6 +8,9 @@ list(APPEND KALVORA_GAME_SOURCES
   table/CardObject.cpp
   table/ChatManager.cpp
   table/ChipViewManager.cpp
+  table/DealerAnimation.cpp
+  table/DealerData.cpp
+  table/DealerManager.cpp
   table/MyPlayerController.cpp
   table/PlayerController.cpp
   table/PlayerStatus.cpp

@@ -282,8 +282,9 @@ TEST_F(SeatTest, TheWinnerTakesThePotShinesAndPutsTheCardsAwayAfterThreeSeconds)
   EXPECT_TRUE(CardsShown(4));
   EXPECT_TRUE(pot->potChipsGroup->activeSelf());
   world.Advance(0.2);
-  EXPECT_FALSE(CardsShown(4));
+  // The dealer collects the cards: they fly to the deck and are gone there.
   EXPECT_TRUE(seat(4)->isPacked);
+  EXPECT_GT(engine::Tweens().ActiveCount(seat(4)->cards2d[0]->gameObject()), 0);
   // The pile has left the middle for the winner's picture.
   EXPECT_FALSE(pot->potChipsGroup->activeSelf());
   // It arrives at the picture and is gone.
@@ -295,6 +296,7 @@ TEST_F(SeatTest, TheWinnerTakesThePotShinesAndPutsTheCardsAwayAfterThreeSeconds)
   EXPECT_EQ(piles(), 2);
   world.Advance(0.8);
   EXPECT_EQ(piles(), 1);
+  EXPECT_FALSE(CardsShown(4));
   world.Advance(5.5 - 3.9 - 0.1);
   EXPECT_TRUE(seat(4)->starParticle->gameObject()->activeSelf());
   world.Advance(0.2);

@@ -86,6 +86,12 @@ std::vector<ImageSpec> ExpectedImages() {
           {"Gender/" + std::to_string(gender) + "/" + std::to_string(i) + ".png", 256, 256});
     }
   }
+  for (const char* dealer : {"Asha", "Ravi", "Meera"}) {
+    for (const char* frame : {"Idle", "Blink", "Talk", "Clap"})
+      out.push_back({std::string("Dealer/") + dealer + "_" + frame + ".png", 260, 260});
+    out.push_back({std::string("Dealer/") + dealer + "_Face.png", 128, 128});
+  }
+  out.push_back({"Dealer/Kiss.png", 64, 56});
   out.push_back({"Table/Background.png", 1920, 1080});
   out.push_back({"Lobby/Background.png", 1920, 1080});
   return out;

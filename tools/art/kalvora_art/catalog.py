@@ -17,6 +17,8 @@ RANKS = ("Two", "Three", "Four", "Five", "Six", "Seven", "Eight", "Nine", "Ten",
          "Jack", "Queen", "King", "Ace")
 CHIP_COUNT = 6
 AVATARS_PER_GENDER = 5
+DEALERS = ("Asha", "Ravi", "Meera")
+DEALER_FRAMES = ("Idle", "Blink", "Talk", "Clap")
 
 
 def entries():
@@ -47,6 +49,12 @@ def entries():
     for name, function in (("ChatBubble", "chat_bubble"), ("GiftBadge", "gift_badge"),
                            ("EmptySeat", "empty_seat")):
         out.append(Entry(f"UI/{name}.png", "ui", "table", function, ()))
+
+    for name in DEALERS:
+        for which in DEALER_FRAMES:
+            out.append(Entry(f"Dealer/{name}_{which}.png", "ui", "dealer", "frame", (name, which)))
+        out.append(Entry(f"Dealer/{name}_Face.png", "ui", "dealer", "face", (name,)))
+    out.append(Entry("Dealer/Kiss.png", "ui", "dealer", "kiss", ()))
 
     for n in range(1, 7):
         out.append(Entry(f"Table/Count_{n}.png", "ui", "table", "count_number", (n,)))
