@@ -118,6 +118,23 @@ void BM_ParseBodyLibraryReference(benchmark::State& state) {
 }
 BENCHMARK(BM_ParseBodyLibraryReference)->Unit(benchmark::kMicrosecond);
 
+// A server push as the socket client reads it, the text after "42": small
+// and frequent, where the fixed cost of the limits shows.
+constexpr std::string_view kPushText =
+    R"(["tick",{"i":31337,"UserId":123456,"Status":3,"Amount":2500,"SitIndex":2,"Message":"CHAAL"}])";
+
+void BM_ParsePush(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(kalvora::protocol::ParseJson(kPushText));
+}
+BENCHMARK(BM_ParsePush)->Unit(benchmark::kNanosecond);
+
+void BM_ParsePushLibraryReference(benchmark::State& state) {
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(Json::parse(kPushText.begin(), kPushText.end(), nullptr, false));
+  }
+}
+BENCHMARK(BM_ParsePushLibraryReference)->Unit(benchmark::kNanosecond);
+
 void BM_PrintBodyLibraryReference(benchmark::State& state) {
   const Json body = Snapshot();
   for (auto _ : state) benchmark::DoNotOptimize(body.dump());

@@ -4,48 +4,76 @@
 
 namespace kalvora::protocol {
 
+namespace {
+
+// One pass over the text ahead of the library's reader, for the two limits
+// and the NUL byte. Outside strings, every bracket of a valid text opens or
+// closes a container and every ':' follows a key of the innermost object;
+// inside strings nothing counts, and an escape hides the character after the
+// backslash. A malformed text may be counted wrongly here, but the library
+// refuses it anyway. Measured: this and a plain parse() cost less than the
+// library's parser callback, which runs for every value and keeps a stack of
+// its own.
+bool WithinLimits(std::string_view text) {
+  // Per open container: the keys read so far (arrays keep theirs at zero).
+  std::array<std::size_t, kMaxJsonDepth + 1> keys{};
+  std::size_t depth = 0;
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  while (p != end) {
+    switch (*p++) {
+      case '\0':
+        return false;
+      case '"':
+        // To the closing quote, past escaped characters.
+        for (;;) {
+          if (p == end) return true;  // unterminated: the library refuses it
+          const char c = *p++;
+          if (c == '"') break;
+          if (c == '\\') {
+            if (p == end) return true;
+            if (*p == '\0') return false;
+            ++p;
+          } else if (c == '\0') {
+            return false;
+          }
+        }
+        break;
+      case '{':
+      case '[':
+        if (depth == kMaxJsonDepth) return false;
+        keys[++depth] = 0;
+        break;
+      case '}':
+      case ']':
+        if (depth > 0) --depth;  // one too many: malformed, refused by the library
+        break;
+      case ':':
+        if (++keys[depth] > kMaxJsonKeys) return false;
+        break;
+      default:
+        break;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 std::optional<Json> ParseJson(std::string_view text) {
   // The library takes a NUL byte for the end of the text (and so would read
   // "4<NUL>anything" as 4); no JSON text holds one outside an escape.
-  if (text.find('\0') != std::string_view::npos) return std::nullopt;
-  // The callback sees each container open with the number of containers
-  // around it: one opened inside kMaxJsonDepth others is a level too many,
-  // and the whole text is refused.
-  // The library's reader keeps its own stack, so the rest of a deep text is
-  // read through (and dropped) without recursion.
+  //
+  // Nesting past kMaxJsonDepth is refused so nothing read from outside can
+  // exhaust the stack of the recursive printer.
   //
   // The ordered object finds a key by walking its members, so an object of n
   // keys costs n * n / 2 comparisons to read: 50,000 keys (half a megabyte
-  // from a hostile server) held the main thread for over a second. Keys are
-  // counted per open object, one counter a level, and a text with an object
-  // past kMaxJsonKeys is refused as soon as the key after the limit is read.
-  bool refused = false;
-  std::array<std::size_t, kMaxJsonDepth + 1> keys{};
-  const Json::parser_callback_t limit = [&](int depth, Json::parse_event_t event, Json&) {
-    const auto level = static_cast<std::size_t>(depth);
-    switch (event) {
-      case Json::parse_event_t::object_start:
-      case Json::parse_event_t::array_start:
-        if (level >= kMaxJsonDepth) {
-          refused = true;
-          return false;
-        }
-        if (event == Json::parse_event_t::object_start) keys[level + 1] = 0;
-        return true;
-      case Json::parse_event_t::key:
-        // Past a refused level the reader still goes through the rest of
-        // the text (dropping it), so depths beyond the counters occur.
-        if (level >= keys.size() || ++keys[level] > kMaxJsonKeys) {
-          refused = true;
-          return false;
-        }
-        return true;
-      default:
-        return true;
-    }
-  };
-  Json value = Json::parse(text.begin(), text.end(), limit, /*allow_exceptions=*/false);
-  if (refused || value.is_discarded()) return std::nullopt;
+  // from a hostile server) held the main thread for over a second. A text
+  // with an object past kMaxJsonKeys is refused before it is read.
+  if (!WithinLimits(text)) return std::nullopt;
+  Json value = Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
+  if (value.is_discarded()) return std::nullopt;
   return value;
 }
 

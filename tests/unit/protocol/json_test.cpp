@@ -149,6 +149,52 @@ TEST(JsonTest, RefusesAnObjectOfTooManyKeysCountingEachObjectApart) {
   }
 }
 
+// The limits are counted on the text before it is read: brackets, colons and
+// quotes inside strings (escaped or not) count for nothing, and the limits
+// stay exact around them.
+TEST(JsonTest, LimitsIgnoreWhatStringsHold) {
+  const std::string deep = std::string(kMaxJsonDepth - 1, '[');
+  const std::string shut = std::string(kMaxJsonDepth - 1, ']');
+  // An object of n keys, each key and value a string full of look-alikes.
+  const auto object = [](std::size_t keys) {
+    std::string text = "{";
+    for (std::size_t i = 0; i < keys; ++i) {
+      text += (i ? "," : "") + std::string(R"("k:\":)") + std::to_string(i) + R"(":"{:}[:]\\")";
+    }
+    return text + "}";
+  };
+  struct Case {
+    std::string name;
+    std::string text;
+    bool accepted;
+  };
+  const std::vector<Case> cases = {
+      {"brackets in a string at the depth limit", deep + R"(["[[[{{{"])" + shut, true},
+      {"closing brackets in a string do not lift the limit", deep + R"(["]]]}}}",[[]]])" + shut,
+       false},
+      {"escaped quote then brackets", deep + R"(["\"[[[","\\\"{"])" + shut, true},
+      {"escaped backslash ends the string", deep + R"(["\\",[[]]])" + shut, false},
+      {"colons in strings at the key limit", object(kMaxJsonKeys), true},
+      {"colons in strings one key past it", object(kMaxJsonKeys + 1), false},
+      {"a string of colons is one value", "[\"" + std::string(kMaxJsonKeys * 2, ':') + "\"]", true},
+      {"a unicode escape of a quote", R"(["\u0022[[[",":"])", true},
+  };
+  for (const auto& c : cases) {
+    const auto parsed = ParseJson(c.text);
+    EXPECT_EQ(parsed.has_value(), c.accepted) << c.name;
+    const Json theirs = Library(c.text);
+    ASSERT_FALSE(theirs.is_discarded()) << c.name;
+    if (parsed) {
+      EXPECT_EQ(*parsed, theirs) << c.name;
+    }
+  }
+  // A NUL byte inside a string, after an escape or in an unterminated one.
+  for (const std::string& text :
+       {std::string("[\"a\0b\"]", 7), std::string("[\"\\\0\"]", 6), std::string("\"open\0", 6)}) {
+    EXPECT_FALSE(ParseJson(text).has_value());
+  }
+}
+
 TEST(JsonTest, PrintsInvalidUtf8AsTheLibraryReplacesIt) {
   for (const std::string& text : {std::string("ok"), std::string("bad \xff byte"),
                                   std::string("cut \xe2\x82"), std::string("\x01\x1f\x7f")}) {
