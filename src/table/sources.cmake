@@ -17,6 +17,7 @@ list(APPEND KALVORA_GAME_SOURCES
   table/SeatState.cpp
   table/StakeRules.cpp
   table/voice/VChat.cpp
+  table/voice/VoiceRoom.cpp
   table/practice/Demo.cpp
   table/practice/GamePlayManger.cpp
   table/practice/Player.cpp
