@@ -11,6 +11,7 @@ list(APPEND KALVORA_GAME_SOURCES
   table/DealerAnimation.cpp
   table/DealerData.cpp
   table/DealerManager.cpp
+  table/GiftManager.cpp
   table/MyPlayerController.cpp
   table/PlayerController.cpp
   table/PlayerStatus.cpp

@@ -20,6 +20,17 @@ Read<BalanceAnswer> ReadGiftAnswer(const Json& body) {
   return ReadBalances(body, EventName::SEND_GIFT);
 }
 
+Read<GiftReply> ReadGiftReply(const Json& body) {
+  if (!body.is_object()) return Read<GiftReply>::Fail(read::NotAnObject(EventName::SEND_GIFT));
+  GiftReply reply;
+  reply.StatusCode = protocol::StatusCode(body);
+  reply.Message = protocol::Message(body);
+  if (const Json* c = Field(body, "Content"); c && c->is_object())
+    reply.balances =
+        BalanceContent{GetLong(*c, "Silver"), GetLong(*c, "Gold"), GetLong(*c, "Diamonds")};
+  return Read<GiftReply>::Ok(std::move(reply));
+}
+
 Read<BalanceAnswer> ReadConvertAnswer(const Json& body) {
   return ReadBalances(body, EventName::CONVERTDIAMOND);
 }

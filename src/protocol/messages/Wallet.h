@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
 
 #include "protocol/Json.h"
 #include "protocol/messages/Read.h"
@@ -30,7 +32,18 @@ using BalanceAnswer = Answer<BalanceContent>;
 using SpinRewardAnswer = Answer<SpinRewardContent>;
 using ReportAnswer = Answer<NoContent>;
 
-Read<BalanceAnswer> ReadGiftAnswer(const Json& body);     // "SEND_GIFT"
+Read<BalanceAnswer> ReadGiftAnswer(const Json& body);  // "SEND_GIFT"
+
+// "SEND_GIFT" as the gift popup needs it: a refusal carries the balances the
+// server holds in its "Content", which the client takes over.
+struct GiftReply {
+  std::int64_t StatusCode = 0;
+  std::string Message;
+  std::optional<BalanceContent> balances;  // from an object "Content"
+
+  bool ok() const { return StatusCode == kStatusSuccess; }
+};
+Read<GiftReply> ReadGiftReply(const Json& body);
 Read<BalanceAnswer> ReadConvertAnswer(const Json& body);  // "CONVERT_DIAMOND_TO_CHIPS"
 Read<BalanceAnswer> ReadRedeemAnswer(const Json& body);   // "REDEEM_CODE"
 Read<SpinRewardAnswer> ReadSpinRewardAnswer(const Json& body);

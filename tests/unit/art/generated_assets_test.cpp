@@ -77,6 +77,16 @@ std::vector<ImageSpec> ExpectedImages() {
   out.push_back({"UI/ChatBubble.png", 440, 170});
   out.push_back({"UI/GiftBadge.png", 84, 84});
   out.push_back({"UI/EmptySeat.png", 200, 200});
+  // Each gift: its icon, four frames of its animation, and for two of them
+  // the overlay that stays on the receiver's picture.
+  for (const std::string gift :
+       {"Rose", "Chocolate", "Tea", "Cake", "Teddy", "Perfume", "Ring", "Car", "Heart", "Crown"}) {
+    out.push_back({"Gifts/" + gift + "/Icon.png", 128, 128});
+    for (int i = 0; i < 4; ++i)
+      out.push_back({"Gifts/" + gift + "/Play_" + std::to_string(i) + ".png", 256, 256});
+    if (gift == "Heart" || gift == "Crown")
+      out.push_back({"Gifts/" + gift + "/Overlay.png", 128, 128});
+  }
   for (int n = 1; n <= 6; ++n)
     out.push_back({"Table/Count_" + std::to_string(n) + ".png", 220, 220});
   // "Gender/<g>/<i>": g 1 male, 0 female; i from 0.

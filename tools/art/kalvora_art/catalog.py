@@ -9,6 +9,8 @@ exists; the drawing modules decide how it looks.
 
 from collections import namedtuple
 
+from . import gifts
+
 Entry = namedtuple("Entry", "path kind module function args")
 
 # Suit and rank enumeration names, in enumeration order.
@@ -67,6 +69,12 @@ def entries():
             out.append(Entry(f"Gender/{code}/{index - 1}.png", "avatar", "avatars", "avatar",
                              (gender, index)))
 
+    for name, *_ in gifts.GIFTS:
+        out.append(Entry(f"Gifts/{name}/Icon.png", "gift", "gifts", "icon", (name,)))
+        for i in range(gifts.FRAMES):
+            out.append(Entry(f"Gifts/{name}/Play_{i}.png", "gift", "gifts", "frame", (name, i)))
+        if name in gifts.OVERLAYS:
+            out.append(Entry(f"Gifts/{name}/Overlay.png", "gift", "gifts", "overlay", (name,)))
     out.append(Entry("Table/Background.png", "background", "backgrounds", "table", ()))
     out.append(Entry("Lobby/Background.png", "background", "backgrounds", "lobby", ()))
 
