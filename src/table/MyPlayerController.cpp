@@ -4,18 +4,320 @@
 
 #include "core/ExtentionMethods.h"
 #include "core/GameManager.h"
+#include "core/GeneralFunction.h"
 #include "platform/engine/ui/SceneFile.h"
+#include "protocol/EventName.h"
+#include "protocol/Requests.h"
 #include "table/ChipViewManager.h"
 #include "table/GameScene.h"
+#include "table/TableSeats.h"
+#include "ui/Popup.h"
 
 namespace kalvora {
 
 KALVORA_REGISTER_COMPONENT(MyPlayerController)
 
+namespace {
+
+namespace ev = protocol::EventName;
+
+// Seconds the "Low Chips!" toast shows.
+constexpr float kLowChipsSeconds = 2.5f;
+// Seconds from pressing see to the cards shown face up.
+constexpr double kSeeSeconds = 1;
+
+void Show(engine::Button* b, bool shown) {
+  if (b) b->gameObject()->SetActive(shown);
+}
+void Usable(engine::Button* b, bool usable) {
+  if (b) b->interactable = usable;
+}
+
+RequestChannel Channel() {
+  return GeneralFunction::intance ? GeneralFunction::intance->Channel() : RequestChannel(nullptr);
+}
+
+protocol::request::RoomFields Room() {
+  return {GameManager::RoomId, GameManager::CurrencyType.get(), GameManager::RoomType,
+          GameManager::RoomVariationType};
+}
+
+}  // namespace
+
+void MyPlayerController::BindReferences(engine::ReferenceBinder& b) {
+  PlayerController::BindReferences(b);
+  b.Bind("playerUI", playerUI);
+  b.Bind("packBtn", packBtn);
+  b.Bind("showBtn", showBtn);
+  b.Bind("sideShowBtn", sideShowBtn);
+  b.Bind("chalBtn", chalBtn);
+  b.Bind("seeBtn", seeBtn);
+  b.Bind("plusBtn", plusBtn);
+  b.Bind("minusBtn", minusBtn);
+  b.Bind("chaalAmountLbl", chaalAmountLbl);
+  b.BindOptional("chalLbl", chalLbl);
+  b.BindOptional("luckSlider", luckSlider);
+  b.BindOptional("luckFill", luckFill);
+  b.BindOptional("luckLbl", luckLbl);
+}
+
 void MyPlayerController::Awake() {
   isMyPlayer = true;
   PlayerController::Awake();
+  if (packBtn) packBtn->onClick.Add([this] { OnPackbtn(); });
+  if (showBtn) showBtn->onClick.Add([this] { OnShowbtn(); });
+  if (sideShowBtn) sideShowBtn->onClick.Add([this] { OnSideshowbtn(); });
+  if (chalBtn) chalBtn->onClick.Add([this] { OnChalbtn(); });
+  if (plusBtn) plusBtn->onClick.Add([this] { OnPlusBtn(); });
+  if (minusBtn) minusBtn->onClick.Add([this] { OnMinusBtn(); });
+  if (seeBtn) seeBtn->onClick.Add([this] { OnSeeBtn(); });
+  HideLuck();
   OnPlayerTurnEnd();
+}
+
+// The answer buttons live in the table's side-show popup, outside the seat.
+void MyPlayerController::Start() {
+  GameScene* table = GameScene::intance;
+  if (!table || !table->sideShowPopup) return;
+  engine::GameObject* popup = table->sideShowPopup->gameObject();
+  auto button = [popup](std::string_view path) -> engine::Button* {
+    engine::GameObject* go = popup->Find(path);
+    return go ? go->GetComponent<engine::Button>() : nullptr;
+  };
+  sideshowAccept = button("Box/Accept");
+  sideshowDeclin = button("Box/Decline");
+  if (sideshowAccept) sideshowAccept->onClick.Add([this] { onSideShowAccept(); });
+  if (sideshowDeclin) sideshowDeclin->onClick.Add([this] { onSideShowDecline(); });
+}
+
+std::int64_t MyPlayerController::chaalAmount() const {
+  GameScene* table = GameScene::intance;
+  if (!table) return StakeRules::kNoTableStake;
+  auto* self = const_cast<MyPlayerController*>(this);
+  return StakeRules::Stake(std::span<PlayerController* const>(table->players),
+                           static_cast<PlayerController*>(self));
+}
+
+StakeRules::Situation MyPlayerController::Situation() const {
+  StakeRules::Situation s;
+  GameScene* table = GameScene::intance;
+  if (table) {
+    auto* self = const_cast<MyPlayerController*>(this);
+    s = StakeRules::SituationOf(std::span<PlayerController* const>(table->players),
+                                static_cast<PlayerController*>(self), GameManager::RoomBootAmount,
+                                GameManager::RoomVariationType, GameManager::isDealing, isRaised);
+  } else {
+    s.stake = StakeRules::kNoTableStake;
+    s.boot = GameManager::RoomBootAmount;
+    s.variation = GameManager::RoomVariationType;
+    s.dealing = GameManager::isDealing;
+    s.hasTable = false;
+    s.raised = isRaised;
+  }
+  return s;
+}
+
+void MyPlayerController::UpdateBtn() {
+  const StakeRules::Situation s = Situation();
+  const StakeRules::Offer o = StakeRules::Buttons(*this, s);
+  Show(seeBtn, o.see);
+  Show(packBtn, o.pack);
+  if (s.hasTable) {
+    Show(showBtn, o.show);
+    Show(sideShowBtn, o.sideShow);
+  }
+  Show(chalBtn, o.chaal);
+  if (chalLbl) chalLbl->SetText(isCardSeen ? "CHAAL" : "BLIND");
+  if (chaalAmountLbl)
+    chaalAmountLbl->SetText(
+        ExtentionMethods::ToShortAmount(StakeRules::BetAmount(s.stake, isRaised)));
+  if (isPacked) return;
+  Usable(plusBtn, o.plus);
+  Usable(minusBtn, o.minus);
+}
+
+void MyPlayerController::OnPlusBtn() {
+  const StakeRules::Situation s = Situation();
+  if (isRaised || !StakeRules::CanRaise(s.stake, isCardSeen, s.boot)) return;
+  isRaised = true;
+  if (chaalAmountLbl) chaalAmountLbl->SetText(ExtentionMethods::ToShortAmount(2 * s.stake));
+  GameManager::LogEvent("CHAAL_RAISED");
+  Usable(plusBtn, false);
+  Usable(minusBtn, true);
+}
+
+void MyPlayerController::OnMinusBtn() {
+  if (!isRaised) return;
+  isRaised = false;
+  if (chaalAmountLbl) chaalAmountLbl->SetText(ExtentionMethods::ToShortAmount(chaalAmount()));
+  Usable(plusBtn, true);
+  Usable(minusBtn, false);
+}
+
+void MyPlayerController::LowChips() {
+  if (GeneralFunction::intance) GeneralFunction::intance->showToast("Low Chips!", kLowChipsSeconds);
+}
+
+void MyPlayerController::OnChalbtn() {
+  if (isPacked) {
+    ExtentionMethods::Log("Packed error .. ");
+    return;
+  }
+  const std::int64_t stake = chaalAmount();
+  const std::int64_t amount = StakeRules::BetAmount(stake, isRaised);
+  // A stake of nothing has nothing to bet against: the server refuses it.
+  if (stake <= 0) return;
+  if (playerChips < amount) {
+    LowChips();
+    return;
+  }
+  std::int64_t status = PlayerStatus::Blind;
+  if (isCardSeen) {
+    ++playerChalCount;
+    status = PlayerStatus::Chaal;
+  } else {
+    ++playerBlindCount;
+  }
+  UpdateStatus(status, amount, true);
+  OnPlayerTurnEnd();
+  if (isRaised) ++playerRaiseCount;
+  ThrowChipAnimation();
+}
+
+void MyPlayerController::OnShowbtn() {
+  const std::int64_t stake = chaalAmount();
+  if (stake <= 0) return;
+  if (playerChips < stake) {
+    LowChips();
+    return;
+  }
+  UpdateStatus(PlayerStatus::Show, stake, true);
+  OnPlayerTurnEnd();
+  ThrowChipAnimation();
+}
+
+void MyPlayerController::OnSideshowbtn() {
+  if (isPacked) {
+    ExtentionMethods::Log("Packed error .. ");
+    return;
+  }
+  const std::int64_t stake = chaalAmount();
+  if (playerChips < stake) {
+    LowChips();
+    return;
+  }
+  UpdateStatus(PlayerStatus::SideShow, stake, true);
+  OnPlayerTurnEnd();
+  ThrowChipAnimation();
+}
+
+void MyPlayerController::OnPackbtn() {
+  UpdateStatus(PlayerStatus::Packed, 0, true);
+  OnPlayerTurnEnd();
+  Show(seeBtn, false);
+  UpdateBtn();
+  PutCard(true);
+}
+
+void MyPlayerController::OnSeeBtn() {
+  if (isPacked) {
+    ExtentionMethods::Log("Packed error .. ");
+    return;
+  }
+  UpdateBtn();
+  Show(seeBtn, false);
+  // The stake still as a blind player's: the server keeps the last stake.
+  const std::int64_t stake = chaalAmount();
+  Invoke("AfterSeenBtn", kSeeSeconds, [this] { AfterSeenBtn(); });
+  UpdateStatus(PlayerStatus::CardSeen, stake, false);
+  isCardSeen = true;
+  UpdateBtn();
+}
+
+void MyPlayerController::AfterSeenBtn() {
+  setOpenCloseCards(true);
+}
+
+void MyPlayerController::UpdateStatus(std::int64_t status, std::int64_t amount, bool calculate) {
+  playerStatus = status;
+  playerLastAmount = amount;
+  if (calculate) {
+    const std::int64_t before = playerChips;
+    playerChips -= amount;
+    ChipsChanged(before);
+    GameManager::RoomPotAmount += amount;
+    if (GameScene::intance) GameScene::intance->HideTableMessage();
+  }
+  if (status == PlayerStatus::Packed) isPacked = true;
+  Channel().Send(ev::PLAYERSTATUSUPDATE,
+                 protocol::request::ChangePlayerStatus(
+                     GameManager::UserId.get(), static_cast<std::int32_t>(sitIndex),
+                     static_cast<std::int32_t>(status), amount, Room(),
+                     static_cast<std::int32_t>(playerBlindCount)));
+  updateMessageUI();
+}
+
+void MyPlayerController::onSideShowAccept() {
+  if (GameScene::intance) GameScene::intance->CloseSideShowPopup();
+  protocol::request::SideShowAnswer a;
+  a.UserId = GameManager::UserId.get();
+  a.SitIndex = static_cast<std::int32_t>(sitIndex);
+  a.room = Room();
+  a.accept = true;
+  if (GameManager::RoomJoker)
+    a.joker = {static_cast<std::int32_t>(GameManager::RoomJoker->Type),
+               static_cast<std::int32_t>(GameManager::RoomJoker->Value)};
+  a.LastAmount = playerLastAmount;
+  a.SideShowUserId = sideShowUserId;
+  a.SideShowSitIndex = static_cast<std::int32_t>(sideShowUserSitIndex);
+  Channel().Send(ev::SIDESHOWREPLAY, protocol::request::SideshowResponse(a));
+}
+
+void MyPlayerController::onSideShowDecline() {
+  if (GameScene::intance) GameScene::intance->CloseSideShowPopup();
+  protocol::request::SideShowAnswer a;
+  a.UserId = GameManager::UserId.get();
+  a.SitIndex = static_cast<std::int32_t>(sitIndex);
+  a.room = Room();
+  a.accept = false;
+  a.LastAmount = playerLastAmount;
+  PlayerController* next =
+      GameScene::intance ? GameScene::intance->NextPlayingPlayer(this) : nullptr;
+  if (next) {
+    a.SideShowUserId = next->playerId;
+    a.SideShowSitIndex = static_cast<std::int32_t>(next->sitIndex);
+  }
+  Channel().Send(ev::SIDESHOWREPLAY, protocol::request::SideshowResponse(a));
+}
+
+void MyPlayerController::setOpenCloseCards(bool open) {
+  PlayerController::setOpenCloseCards(open);
+  if (!open) {
+    HideLuck();
+    return;
+  }
+  if (game.result) {
+    if (luckLbl) luckLbl->SetText(std::string(game.result->description.view()));
+    if (luckSlider) {
+      luckSlider->gameObject()->SetActive(true);
+      luckSlider->SetValue(game.result->luck);
+    }
+    if (luckFill) luckFill->fillAmount = game.result->luck;
+  }
+}
+
+void MyPlayerController::PutCard(bool animate) {
+  PlayerController::PutCard(animate);
+  HideLuck();
+}
+
+void MyPlayerController::HideLuck() {
+  if (luckSlider) {
+    luckSlider->SetValue(0);
+    luckSlider->gameObject()->SetActive(false);
+  }
+  if (luckFill) luckFill->fillAmount = 0;
+  if (luckLbl) luckLbl->SetText("");
 }
 
 void MyPlayerController::updateMessageUI() {
@@ -114,12 +416,19 @@ void MyPlayerController::setRoundStart(const protocol::RoundStart& record) {
 }
 
 void MyPlayerController::OnPlayerTurnStart() {
+  if (StakeRules::MustSee(*this)) OnSeeBtn();
+  isRaised = false;
+  if (playerUI) playerUI->OpenForcefully();
+  if (GameScene::intance && GameScene::intance->backMenuPopup &&
+      GameScene::intance->backMenuPopup->isOpen)
+    GameScene::intance->backMenuPopup->CloseForcefully();
   updateMessageUI();
   UpdateBtn();
   PlayerController::OnPlayerTurnStart();
 }
 
 void MyPlayerController::OnPlayerTurnEnd() {
+  if (playerUI && playerUI->isOpen) playerUI->CloseForcefully();
   updateMessageUI();
   PlayerController::OnPlayerTurnEnd();
 }

@@ -22,6 +22,8 @@
 #include "platform/engine/ui/Assets.h"
 #include "scene/screens/ProgramWorld.h"
 #include "support/Servers.h"
+#include "table/GameScene.h"
+#include "table/MyPlayerController.h"
 #include "table/practice/Demo.h"
 #include "table/practice/GamePlayManger.h"
 #include "ui/Localization.h"
@@ -141,6 +143,34 @@ void OpenTableMenu(ClickTest& t) {
   t.ClickOn("Canvas/BackBtn");
   t.world.Advance(0.5);
   ASSERT_TRUE(t.Shows("Canvas/BackMenu/Box"));
+}
+
+// The local player's turn at a table of three who have all seen, a boot of
+// 100 paid: every button of the action panel shows.
+MyPlayerController* MyTurn(ClickTest& t) {
+  GameScene* table = GameScene::intance;
+  auto* me = dynamic_cast<MyPlayerController*>(table->players[2]);
+  GameManager::RoomBootAmount = 100;
+  GameManager::isDealing = false;
+  const char* ids[] = {"u0", "u1", "me", "u3"};
+  for (std::size_t i = 1; i <= 3; ++i) {
+    PlayerController* p = table->players[i];
+    p->active = true;
+    p->isPacked = false;
+    p->isCardSeen = i != 2;
+    p->sitIndex = static_cast<std::int64_t>(i);
+    p->playerId = ids[i];
+    p->playerStatus = PlayerStatus::Chaal;
+    p->playerLastAmount = 100;
+    p->playerChips = 100000;
+  }
+  me->OnPlayerTurnStart();
+  t.world.Advance(0.3);
+  return me;
+}
+
+const protocol::Json& SentStatus(ClickTest& t) {
+  return t.socket.Last("CHANGE_PLAYER_STATUS")->body;
 }
 
 // A new social player: the form filled, the invitation popup up.
@@ -524,6 +554,67 @@ const ClickCase kCases[] = {
        EXPECT_FALSE(t.Shows("Canvas/BackMenu"));
        EXPECT_EQ(t.socket.Count("LEAVE_TABLE"), 0);
      }},
+
+    {"GameScene", "Canvas/Seat2/ActionPanel/Pack", [](ClickTest& t) { MyTurn(t); },
+     [](ClickTest& t) {
+       EXPECT_EQ(SentStatus(t)["Status"], PlayerStatus::Packed);
+       EXPECT_TRUE(GameScene::intance->players[2]->isPacked);
+     }},
+    {"GameScene", "Canvas/Seat2/ActionPanel/See", [](ClickTest& t) { MyTurn(t); },
+     [](ClickTest& t) {
+       EXPECT_EQ(SentStatus(t)["Status"], PlayerStatus::CardSeen);
+       EXPECT_TRUE(GameScene::intance->players[2]->isCardSeen);
+     }},
+    {"GameScene", "Canvas/Seat2/ActionPanel/Chaal", [](ClickTest& t) { MyTurn(t); },
+     [](ClickTest& t) {
+       EXPECT_EQ(SentStatus(t)["Status"], PlayerStatus::Blind);
+       EXPECT_EQ(SentStatus(t)["LastAmount"], 50);  // half of a chaal of 100
+     }},
+    {"GameScene", "Canvas/Seat2/ActionPanel/Plus", [](ClickTest& t) { MyTurn(t); },
+     [](ClickTest&) {
+       auto* me = dynamic_cast<MyPlayerController*>(GameScene::intance->players[2]);
+       EXPECT_TRUE(me->isRaised);
+       EXPECT_EQ(me->chaalAmountLbl->text(), "100");
+     }},
+    {"GameScene", "Canvas/Seat2/ActionPanel/Minus", [](ClickTest& t) { MyTurn(t)->OnPlusBtn(); },
+     [](ClickTest&) {
+       auto* me = dynamic_cast<MyPlayerController*>(GameScene::intance->players[2]);
+       EXPECT_FALSE(me->isRaised);
+       EXPECT_EQ(me->chaalAmountLbl->text(), "50");
+     }},
+    {"GameScene", "Canvas/Seat2/ActionPanel/Show",
+     [](ClickTest& t) {
+       MyTurn(t);
+       GameScene::intance->players[3]->isPacked = true;  // two left
+       GameScene::intance->players[2]->UpdateBtn();
+     },
+     [](ClickTest& t) { EXPECT_EQ(SentStatus(t)["Status"], PlayerStatus::Show); }},
+    {"GameScene", "Canvas/Seat2/ActionPanel/SideShow",
+     [](ClickTest& t) {
+       MyTurn(t)->OnSeeBtn();
+       t.world.Advance(0.3);
+     },
+     [](ClickTest& t) {
+       EXPECT_EQ(SentStatus(t)["Status"], PlayerStatus::SideShow);
+       EXPECT_EQ(SentStatus(t)["LastAmount"], 100);
+     }},
+    {"GameScene", "Canvas/SideShow/Box/Accept",
+     [](ClickTest& t) {
+       MyTurn(t);
+       GameScene::intance->ShowSideShowPopup(GameScene::intance->players[3]);
+       t.world.Advance(0.5);
+     },
+     [](ClickTest& t) {
+       EXPECT_EQ(t.socket.Last("SIDESHOW_RESPONSE")->body["Status"], 8);
+       EXPECT_EQ(t.socket.Last("SIDESHOW_RESPONSE")->body["SideShowUserId"], "u3");
+     }},
+    {"GameScene", "Canvas/SideShow/Box/Decline",
+     [](ClickTest& t) {
+       MyTurn(t);
+       GameScene::intance->ShowSideShowPopup(GameScene::intance->players[3]);
+       t.world.Advance(0.5);
+     },
+     [](ClickTest& t) { EXPECT_EQ(t.socket.Last("SIDESHOW_RESPONSE")->body["Status"], 9); }},
 
     // ---- practice bench ----
     {"Practice", "Canvas/SweepBtn", nullptr,

@@ -1,0 +1,215 @@
+// The local player's action panel on the real table scene, on the manual
+// clock: what each button offers and sends, the chips moved at once, the
+// raise, the automatic see after the fourth blind, show and side show by the
+// players in the round, and the side-show answers.
+#include <string>
+#include <vector>
+
+#include "scene/table/GameWorld.h"
+#include "ui/Popup.h"
+
+namespace kalvora::testing {
+namespace {
+
+using Json = protocol::Json;
+
+class ActionPanelTest : public GameWorld {
+ protected:
+  void SetUp() override {
+    GameWorld::SetUp();
+    GameManager::RoomVariationType = 0;
+  }
+  // Seated with Kabir (server seat 4) and Priya (1), the boot of 100 paid;
+  // Priya plays before the local player (seat 3).
+  void Playing(Json users = Three()) {
+    Json s = Snapshot(std::move(users), 2, 4);
+    s["PotAmount"] = 300;
+    Enter(s);
+    GameManager::isDealing = false;
+  }
+  MyPlayerController* me() const { return mine(); }
+  bool Shown(engine::Button* b) const { return b->gameObject()->activeSelf(); }
+  std::string Amount() const { return me()->chaalAmountLbl->text(); }
+  const Json& LastStatus() const { return socket.Last("CHANGE_PLAYER_STATUS")->body; }
+  int Statuses() const { return socket.Count("CHANGE_PLAYER_STATUS"); }
+};
+
+TEST_F(ActionPanelTest, TheTurnOpensThePanelAndABlindIsSentAndBookedAtOnce) {
+  Playing();
+  EXPECT_FALSE(me()->playerUI->isOpen);
+  Turn("me", 3);
+  ASSERT_TRUE(me()->playerUI->isOpen);
+  EXPECT_EQ(me()->chalLbl->text(), "BLIND");
+  EXPECT_EQ(Amount(), "100");
+  EXPECT_TRUE(Shown(me()->seeBtn));
+  EXPECT_TRUE(Shown(me()->showBtn) == false && Shown(me()->sideShowBtn) == false);
+  const auto chips = me()->playerChips;
+  const auto pot = GameManager::RoomPotAmount;
+
+  me()->chalBtn->Click();
+  ASSERT_EQ(Statuses(), 1);
+  const Json& sent = LastStatus();
+  EXPECT_EQ(sent["UserId"], "me");
+  EXPECT_EQ(sent["SitIndex"], 3);
+  EXPECT_EQ(sent["Status"], PlayerStatus::Blind);
+  EXPECT_EQ(sent["LastAmount"], 100);
+  EXPECT_EQ(sent["BlindCount"], 1);
+  EXPECT_EQ(sent["RoomId"], "T-7");
+  EXPECT_EQ(me()->playerChips, chips - 100);
+  EXPECT_EQ(GameManager::RoomPotAmount, pot + 100);
+  EXPECT_FALSE(me()->playerUI->isOpen);
+}
+
+struct StakeCase {
+  const char* name;
+  bool see;                // the local player sees first
+  std::int64_t preStatus;  // Priya's last move
+  std::int64_t preAmount;
+  const char* label;   // the chaal button's amount
+  const char* raised;  // after plus, "" when plus is not usable
+};
+
+class ActionPanelStakes : public ActionPanelTest,
+                          public ::testing::WithParamInterface<StakeCase> {};
+
+TEST_P(ActionPanelStakes, TheButtonOffersTheStakeAndTheRaiseUnderTheLimit) {
+  const StakeCase& c = GetParam();
+  Playing();
+  GameManager::RoomBootAmount = 10;  // limits of 1,280 seen and 640 blind
+  Turn("me", 3, c.preStatus, c.preAmount, "u1");
+  if (c.see) {
+    me()->seeBtn->Click();
+    world.Advance(1.1);
+  }
+  EXPECT_EQ(Amount(), c.label);
+  const bool canRaise = std::string(c.raised) != "";
+  EXPECT_EQ(me()->plusBtn->interactable, canRaise);
+  EXPECT_FALSE(me()->minusBtn->interactable);
+  me()->plusBtn->Click();
+  EXPECT_EQ(me()->isRaised, canRaise);
+  if (canRaise) {
+    EXPECT_EQ(Amount(), c.raised);
+    EXPECT_TRUE(me()->minusBtn->interactable);
+    me()->minusBtn->Click();
+    EXPECT_EQ(Amount(), c.label);
+    EXPECT_TRUE(me()->plusBtn->interactable);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ActionPanelStakes,
+    ::testing::Values(StakeCase{"BlindAfterChaal100", false, PlayerStatus::Chaal, 100, "50", "100"},
+                      StakeCase{"SeenAfterBlind50", true, PlayerStatus::Blind, 50, "100", "200"},
+                      StakeCase{"SeenAfterChaal100", true, PlayerStatus::Chaal, 100, "100", "200"},
+                      StakeCase{"SeenAt1280", true, PlayerStatus::Chaal, 1280, "1,280", ""},
+                      StakeCase{"SeenAt1279", true, PlayerStatus::Chaal, 1279, "1,279", "2,558"},
+                      StakeCase{"BlindAt640", false, PlayerStatus::Blind, 640, "640", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ActionPanelTest, TheStakeComesFromThePlayerBeforeAPackedOne) {
+  Playing();
+  // Kabir (seat 4) chaals 300, then Priya (seat 1) packs: the local player's
+  // stake is Kabir's, halved for a blind player.
+  Turn("u1", 1, PlayerStatus::Chaal, 300, "u4");
+  Turn("me", 3, PlayerStatus::Packed, 0, "u1");
+  EXPECT_EQ(Amount(), "150");
+}
+
+TEST_F(ActionPanelTest, ARaiseNeedsTwiceTheStakeAndAShowNeverDoubles) {
+  Json users = Json::array(
+      {Player("me", 3, "Aarav Mehta", 50000, 1, 100), Player("u1", 1, "Priya Sen", 30000, 1, 100)});
+  Playing(users);
+  Turn("me", 3);
+  me()->playerChips = 150;  // one stake of 100, not two
+  me()->plusBtn->Click();
+  me()->chalBtn->Click();
+  EXPECT_EQ(Statuses(), 0);
+  EXPECT_TRUE(me()->playerUI->isOpen);  // the turn goes on
+  // With two players show is offered, side show is not; a show costs the
+  // plain stake even with the raise chosen.
+  EXPECT_TRUE(Shown(me()->showBtn));
+  EXPECT_FALSE(Shown(me()->sideShowBtn));
+  me()->showBtn->Click();
+  ASSERT_EQ(Statuses(), 1);
+  EXPECT_EQ(LastStatus()["Status"], PlayerStatus::Show);
+  EXPECT_EQ(LastStatus()["LastAmount"], 100);
+  EXPECT_EQ(me()->playerChips, 50);
+}
+
+TEST_F(ActionPanelTest, TheFourthBlindIsAllowedAndTheNextTurnSeesFirst) {
+  Playing();
+  for (int blind = 1; blind <= 4; ++blind) {
+    Turn("me", 3);
+    ASSERT_TRUE(Shown(me()->seeBtn)) << blind;
+    me()->chalBtn->Click();
+    EXPECT_EQ(LastStatus()["Status"], PlayerStatus::Blind);
+    EXPECT_EQ(LastStatus()["BlindCount"], blind);
+    Turn("u4", 4, PlayerStatus::Blind, 100, "me");
+  }
+  Turn("me", 3, PlayerStatus::Blind, 100, "u4");
+  EXPECT_EQ(LastStatus()["Status"], PlayerStatus::CardSeen);
+  EXPECT_TRUE(me()->isCardSeen);
+  EXPECT_FALSE(Shown(me()->seeBtn));
+  EXPECT_EQ(me()->chalLbl->text(), "CHAAL");
+  world.Advance(1.1);
+  EXPECT_TRUE(me()->cards2d[0]->isOpen());
+}
+
+TEST_F(ActionPanelTest, VariationThirteenNeverShowsSee) {
+  Playing();
+  GameManager::RoomVariationType = 13;
+  Turn("me", 3);
+  EXPECT_FALSE(Shown(me()->seeBtn));
+  GameManager::RoomVariationType = 0;
+  me()->UpdateBtn();
+  EXPECT_TRUE(Shown(me()->seeBtn));
+}
+
+TEST_F(ActionPanelTest, SideShowWhenBothHaveSeenAmongThree) {
+  Playing();
+  ByUser("u1")->isCardSeen = true;
+  Turn("me", 3, PlayerStatus::Chaal, 200, "u1");
+  EXPECT_FALSE(Shown(me()->sideShowBtn));  // blind himself
+  me()->seeBtn->Click();
+  EXPECT_TRUE(Shown(me()->sideShowBtn));
+  EXPECT_FALSE(Shown(me()->showBtn));
+  me()->sideShowBtn->Click();
+  EXPECT_EQ(LastStatus()["Status"], PlayerStatus::SideShow);
+  EXPECT_EQ(LastStatus()["LastAmount"], 200);
+}
+
+TEST_F(ActionPanelTest, PackSendsNothingStakedAndTakesTheCards) {
+  Playing();
+  Turn("me", 3);
+  me()->packBtn->Click();
+  EXPECT_EQ(LastStatus()["Status"], PlayerStatus::Packed);
+  EXPECT_EQ(LastStatus()["LastAmount"], 0);
+  EXPECT_TRUE(me()->isPacked);
+  EXPECT_FALSE(Shown(me()->seeBtn));
+  const int sent = Statuses();
+  me()->chalBtn->Click();  // packed: logged and nothing sent
+  EXPECT_EQ(Statuses(), sent);
+}
+
+TEST_F(ActionPanelTest, TheSideShowAnswersCarryTheRequester) {
+  Playing();
+  ASSERT_NE(me()->sideshowAccept, nullptr);
+  table->ShowSideShowPopup(ByUser("u4"));
+  me()->sideshowAccept->Click();
+  const Json* a = &socket.Last("SIDESHOW_RESPONSE")->body;
+  EXPECT_EQ((*a)["Status"], 8);
+  EXPECT_EQ((*a)["SideShowUserId"], "u4");
+  EXPECT_EQ((*a)["SideShowSitIndex"], 4);
+  EXPECT_TRUE(a->contains("JokerValue"));
+  table->ShowSideShowPopup(ByUser("u4"));
+  me()->sideshowDeclin->Click();
+  a = &socket.Last("SIDESHOW_RESPONSE")->body;
+  EXPECT_EQ((*a)["Status"], 9);
+  EXPECT_FALSE(a->contains("JokerValue"));
+  // A refusal names the next player in the round: Kabir after seat 3.
+  EXPECT_EQ((*a)["SideShowUserId"], "u4");
+  EXPECT_EQ(socket.Count("SIDESHOW_RESPONSE"), 2);
+}
+
+}  // namespace
+}  // namespace kalvora::testing
