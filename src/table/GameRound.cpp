@@ -15,6 +15,7 @@
 #include "table/PlayerController.h"
 #include "table/SeatState.h"
 #include "table/TableState.h"
+#include "table/VariationPopupManager.h"
 #include "ui/SoundSetting.h"
 
 namespace kalvora {
@@ -75,6 +76,7 @@ void GameScene::ApplyGameStatus(const protocol::GameStatusChange& e) {
       if (SoundSetting::intance) SoundSetting::intance->TTS("new round starting soon");
       if (mine) mine->PutCard(false);
       StopTimer();
+      VariationPopupManager::Stop();
       for (PlayerController* seat : players)
         if (seat->isActive()) seat->SetPlayerStatus(0, 0, false);
       GameManager::RoomPotAmount = 0;
@@ -82,6 +84,7 @@ void GameScene::ApplyGameStatus(const protocol::GameStatusChange& e) {
       if (mine) mine->OnPlayerTurnEnd();
       return;
     case 2: {
+      VariationPopupManager::Stop();
       GameManager::isDealing = true;
       if (mine) mine->UpdateBtn();
       for (const auto& entry : e.UserData) {
@@ -124,6 +127,9 @@ void GameScene::ApplyGameStatus(const protocol::GameStatusChange& e) {
       SetDealCoin(e.DealUserId, e.DealSitIndex);
       HideTableMessage();
       variationChoiceSeconds = 20;
+      if (VariationPopupManager::intance)
+        VariationPopupManager::intance->Offer(*variationChoiceSeconds,
+                                              SeatByUserId(GameManager::RoomDealUserId), mine);
       break;
     default:
       return;
@@ -164,6 +170,8 @@ void GameScene::OnTurnChange(const protocol::TurnChange& e) {
   GameManager::isDealing = false;
   GameManager::RoomCurrentPlayerSitIndex = e.CurrentPlayerSitIndex;
   GameManager::RoomCurrentPlayerUserId = e.CurrentPlayerId;
+  if (VariationPopupManager::intance && VariationPopupManager::intance->variationPopup)
+    VariationPopupManager::intance->variationPopup->SetActive(false);
   if (PlayerController* now = currentTrunPlayer())
     now->OnPlayerTurnStart();
   else
@@ -183,6 +191,7 @@ void GameScene::OnTurnChange(const protocol::TurnChange& e) {
 
 void GameScene::OnPlayerStatusUpdate(const protocol::PlayerStatusChange& e) {
   PlayerController* seat = SeatByUserId(e.PlayerUserId);
+  if (e.PlayerStatus != PlayerStatus::DealerTip) VariationPopupManager::Stop();
   if (seat) seat->SetPlayerStatus(e.PlayerStatus, e.PlayerLastAmount, true);
   PlayerController* mine = myPlayer();
   if (e.PlayerStatus != PlayerStatus::Winner && e.PlayerStatus != PlayerStatus::Loss) {

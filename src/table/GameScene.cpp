@@ -21,6 +21,7 @@
 #include "table/MyPlayerController.h"
 #include "table/PlayerController.h"
 #include "table/TableSeats.h"
+#include "table/VariationPopupManager.h"
 #include "ui/Popup.h"
 #include "ui/Properties.h"
 #include "ui/SoundSetting.h"
@@ -392,6 +393,7 @@ void GameScene::SetupGame(const protocol::TableSnapshot& s) {
   PlayerController* mine = myPlayer();
   switch (s.GameStatus) {
     case 1:
+      VariationPopupManager::Stop();
       GameManager::isDealing = false;
       if (jokerObject) jokerObject->gameObject()->SetActive(false);
       StartNewRoundMessage();
@@ -400,6 +402,7 @@ void GameScene::SetupGame(const protocol::TableSnapshot& s) {
       if (mine) mine->OnPlayerTurnEnd();
       break;
     case 2: {
+      VariationPopupManager::Stop();
       SetDealCoin(s.DealSitIndex);
       GameManager::isDealing = false;
       for (const auto& r : records)
@@ -429,6 +432,8 @@ void GameScene::SetupGame(const protocol::TableSnapshot& s) {
         ExtentionMethods::Log("Variation choice " + std::to_string(*left) + " s by " +
                               (dealer ? dealer->playerName : std::string("nobody")));
         variationChoiceSeconds = *left;
+        if (VariationPopupManager::intance)
+          VariationPopupManager::intance->Offer(*left, dealer, mine);
       } else {
         variationChoiceSeconds.reset();
       }

@@ -297,7 +297,10 @@ void MyPlayerController::setOpenCloseCards(bool open) {
     return;
   }
   if (game.result) {
-    if (luckLbl) luckLbl->SetText(std::string(game.result->description.view()));
+    if (luckLbl) {
+      luckLbl->SetText(std::string(game.result->description.view()));
+      if (engine::GameObject* back = luckLbl->gameObject()->parent()) back->SetActive(true);
+    }
     if (luckSlider) {
       luckSlider->gameObject()->SetActive(true);
       luckSlider->SetValue(game.result->luck);
@@ -317,7 +320,11 @@ void MyPlayerController::HideLuck() {
     luckSlider->gameObject()->SetActive(false);
   }
   if (luckFill) luckFill->fillAmount = 0;
-  if (luckLbl) luckLbl->SetText("");
+  if (luckLbl) {
+    luckLbl->SetText("");
+    // The label's background goes with its text.
+    if (engine::GameObject* back = luckLbl->gameObject()->parent()) back->SetActive(false);
+  }
 }
 
 void MyPlayerController::updateMessageUI() {

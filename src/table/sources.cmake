@@ -17,6 +17,7 @@ list(APPEND KALVORA_GAME_SOURCES
   table/PlayerStatus.cpp
   table/SeatState.cpp
   table/StakeRules.cpp
+  table/VariationPopupManager.cpp
   table/voice/VChat.cpp
   table/voice/VoiceRoom.cpp
   table/practice/Demo.cpp

@@ -24,6 +24,7 @@
 #include "support/Servers.h"
 #include "table/GameScene.h"
 #include "table/MyPlayerController.h"
+#include "table/VariationPopupManager.h"
 #include "table/practice/Demo.h"
 #include "table/practice/GamePlayManger.h"
 #include "ui/Localization.h"
@@ -615,6 +616,16 @@ const ClickCase kCases[] = {
        t.world.Advance(0.5);
      },
      [](ClickTest& t) { EXPECT_EQ(t.socket.Last("SIDESHOW_RESPONSE")->body["Status"], 9); }},
+
+    {"GameScene", "Canvas/VariationSelect/Box/List/Content/V*",
+     [](ClickTest& t) {
+       VariationPopupManager::intance->ShowTimerPopup();
+       t.world.Advance(0.5);
+     },
+     [](ClickTest& t) {
+       EXPECT_EQ(t.socket.Count("SELECT_TABLE_VARIATION"), 1);
+       EXPECT_FALSE(VariationPopupManager::intance->variationSelectionPopup->isOpen);
+     }},
 
     // ---- practice bench ----
     {"Practice", "Canvas/SweepBtn", nullptr,

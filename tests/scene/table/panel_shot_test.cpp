@@ -1,0 +1,105 @@
+// Screenshots of the local player's action panel (blind, seen with a side
+// show offered) and of the variation chooser, drawn offscreen by the real
+// renderer. KALVORA_SHOTS_DIR keeps the pictures for a person to look at.
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/engine/ui/Assets.h"
+#include "platform/sdl/Fonts.h"
+#include "platform/sdl/Offscreen.h"
+#include "scene/table/GameWorld.h"
+#include "support/Screenshots.h"
+#include "table/VariationPopupManager.h"
+#include "ui/Popup.h"
+
+namespace kalvora::testing {
+namespace {
+
+using Json = protocol::Json;
+using engine::GameObject;
+
+class PanelShotTest : public GameWorld {
+ protected:
+  void SetUp() override {
+    GameWorld::SetUp();
+    static sdl::SdlFontMetrics metrics;
+    if (sdl::FontLibrary::Instance().available()) engine::FontMetrics::Install(&metrics);
+    GameManager::RoomVariationType = 0;
+  }
+  void TearDown() override {
+    engine::FontMetrics::Install(nullptr);
+    GameWorld::TearDown();
+  }
+  // The shot in the middle of a button against its sprite's own middle: a
+  // shown button is close, a hidden one is the table behind it.
+  static float ButtonDistance(SDL_Surface* shot, const GameObject* go, const std::string& sprite) {
+    Picture pic(engine::Assets::LoadSprite(sprite)->file);
+    EXPECT_NE(pic.s, nullptr) << sprite;
+    if (!pic.s) return 255;
+    const engine::Vec2 p = go->LocalToWorld(
+        {(0.5f - go->rect.pivot.x) * go->size().x, (0.15f - go->rect.pivot.y) * go->size().y});
+    const Rgb want = Mean(pic.s, pic.s->w / 2.f, 0.85f * pic.s->h, 3);
+    return Mean(shot, p.x, 1080 - p.y, 2).Distance(want);
+  }
+  std::unique_ptr<Picture> Shot(const std::string& name) {
+    world.Advance(0.5);
+    return Shoot(world.engine(), shots.path() / name);
+  }
+  MyPlayerController* me() const { return mine(); }
+  ShotsFolder shots;
+};
+
+TEST_F(PanelShotTest, BlindThenSeenWithASideShow) {
+  Json s = Snapshot(Three(), 2, 4);
+  Enter(s);
+  GameManager::isDealing = false;
+  me()->SetCard(Hand({{1, 12}, {2, 12}, {3, 5}}).view());
+  ByUser("u1")->isCardSeen = true;
+  Turn("me", 3, PlayerStatus::Chaal, 200, "u1");
+  auto blind = Shot("panel-blind.png");
+  ASSERT_NE(blind->s, nullptr);
+  EXPECT_LT(ButtonDistance(blind->s, me()->seeBtn->gameObject(), "UI/Button_Blue"), 40);
+  EXPECT_LT(ButtonDistance(blind->s, me()->chalBtn->gameObject(), "UI/Button_Green"), 40);
+  EXPECT_LT(ButtonDistance(blind->s, me()->packBtn->gameObject(), "UI/Button_Red"), 40);
+  EXPECT_GT(ButtonDistance(blind->s, me()->sideShowBtn->gameObject(), "UI/Button_Green"), 40);
+  EXPECT_EQ(me()->chalLbl->text(), "BLIND");
+
+  me()->seeBtn->Click();
+  world.Advance(1.2);
+  auto seen = Shot("panel-seen-sideshow.png");
+  ASSERT_NE(seen->s, nullptr);
+  EXPECT_GT(ButtonDistance(seen->s, me()->seeBtn->gameObject(), "UI/Button_Blue"), 40);
+  EXPECT_LT(ButtonDistance(seen->s, me()->sideShowBtn->gameObject(), "UI/Button_Green"), 40);
+  EXPECT_EQ(me()->chalLbl->text(), "CHAAL");
+  EXPECT_EQ(me()->luckLbl->text(), "Pair");
+}
+
+TEST_F(PanelShotTest, TheSideShowQuestionWithItsAnswers) {
+  Enter(Snapshot(Three(), 2, 4));
+  table->ShowSideShowPopup(ByUser("u4"));
+  auto shot = Shot("panel-sideshow-answer.png");
+  ASSERT_NE(shot->s, nullptr);
+  EXPECT_LT(ButtonDistance(shot->s, me()->sideshowAccept->gameObject(), "UI/Button_Green"), 40);
+  EXPECT_LT(ButtonDistance(shot->s, me()->sideshowDeclin->gameObject(), "UI/Button_Red"), 40);
+}
+
+TEST_F(PanelShotTest, TheVariationChooser) {
+  GameManager::RoomType = 1;
+  Json s = Snapshot(Three(0), 3, 3);
+  s["Timer"] = 3;
+  s["DealSitIndex"] = 3;
+  Enter(s);
+  auto* chooser = VariationPopupManager::intance;
+  ASSERT_TRUE(chooser->variationSelectionPopup->isOpen);
+  auto shot = Shot("variation-chooser.png");
+  ASSERT_NE(shot->s, nullptr);
+  for (std::int64_t code : {1, 7, 13})
+    EXPECT_LT(ButtonDistance(shot->s, chooser->ButtonFor(code)->gameObject(), "UI/Button_Blue"), 40)
+        << code;
+}
+
+}  // namespace
+}  // namespace kalvora::testing
