@@ -27,7 +27,7 @@ KALVORA_REGISTER_COMPONENT(ChatManager)
 namespace {
 
 constexpr float kEntryGap = 12;
-constexpr float kPDMGap = 8;
+constexpr float kPDMGap = 6;
 constexpr int kReceivedChatVolume = 50;
 
 bool Blank(const std::string& text) {

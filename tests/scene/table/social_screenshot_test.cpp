@@ -1,0 +1,137 @@
+// Screenshots of the chat and gift popups and of a gift playing on a seat,
+// drawn by the real renderer offscreen. KALVORA_SHOTS_DIR keeps them.
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <memory>
+
+#include "platform/engine/ui/Assets.h"
+#include "platform/engine/ui/SceneFile.h"
+#include "platform/sdl/Fonts.h"
+#include "scene/table/TableWorld.h"
+#include "support/Screenshots.h"
+#include "table/ChatManager.h"
+#include "table/GiftManager.h"
+#include "ui/Popup.h"
+
+using namespace kalvora;
+using namespace kalvora::engine;
+using kalvora::testing::Mean;
+using kalvora::testing::Picture;
+using kalvora::testing::ShotsFolder;
+using kalvora::testing::TableWorld;
+
+namespace {
+
+class SocialShotTest : public TableWorld {
+ protected:
+  void SetUp() override {
+    TableWorld::SetUp();
+    static sdl::SdlFontMetrics metrics;
+    if (sdl::FontLibrary::Instance().available()) FontMetrics::Install(&metrics);
+    GameManager::RoomType = 0;
+    GameManager::RecentGiftHistory = "";
+  }
+  void TearDown() override {
+    FontMetrics::Install(nullptr);
+    TableWorld::TearDown();
+  }
+  GameObject* Add(const char* prefab) {
+    std::string error;
+    GameObject* go = Instantiate(world.engine(), LoadPrefab(prefab), world.Find("Canvas"), &error);
+    EXPECT_NE(go, nullptr) << error;
+    return go;
+  }
+  // The middle of an element against the middle of a picture file.
+  float Against(SDL_Surface* shot, const GameObject* go, const std::string& sprite) {
+    Picture pic(Assets::LoadSprite(sprite)->file);
+    EXPECT_NE(pic.s, nullptr) << sprite;
+    if (!pic.s) return 255;
+    Vec2 p = go->LocalToWorld(
+        {(0.5f - go->rect.pivot.x) * go->size().x, (0.5f - go->rect.pivot.y) * go->size().y});
+    return Mean(shot, p.x, 1080 - p.y, 3).Distance(Mean(pic.s, pic.s->w / 2.f, pic.s->h / 2.f, 3));
+  }
+  std::unique_ptr<Picture> Shoot(const std::string& name) {
+    return kalvora::testing::Shoot(world.engine(), shots.path() / name);
+  }
+  ShotsFolder shots;
+};
+
+TEST_F(SocialShotTest, TheGiftPopupShowsEveryOfferedGiftWithItsPicture) {
+  Load();
+  Add("GiftPopup");
+  world.Frames(2);
+  SeatEveryone();
+  GiftManager* gifts = GiftManager::intance;
+  ASSERT_NE(gifts, nullptr);
+  seat(3)->giftBtn->GetComponent<Button>()->Click();
+  world.Advance(0.5);
+  auto shot = Shoot("gift-popup.png");
+  ASSERT_NE(shot->s, nullptr);
+  for (size_t id : {0u, 4u, 7u}) {
+    SCOPED_TRACE(id);
+    GameObject* icon = nullptr;
+    for (const auto& ch : gifts->giftObjecs[id]->children())
+      if (ch->name == "Icon") icon = ch.get();
+    ASSERT_NE(icon, nullptr);
+    EXPECT_LT(Against(shot->s, icon, gifts->giftList[id].giftIconPath), 40);
+  }
+}
+
+TEST_F(SocialShotTest, AGiftPlaysItsFramesOnTheReceiversSeat) {
+  Load();
+  Add("GiftPopup");
+  world.Frames(2);
+  SeatEveryone();
+  GiftManager* gifts = GiftManager::intance;
+  ASSERT_NE(gifts, nullptr);
+  const std::int64_t car = 7;
+  gifts->OnGiftUpdate({0, car, {2}}, table->players);  // from the local seat to screen seat 4
+  // Through the flight and the cross-fade, into the animation.
+  world.Advance(1.6);
+  auto* screen = seat(4)->videoPlayer->GetComponent<Image>();
+  ASSERT_TRUE(seat(4)->isGiftPlaying);
+  ASSERT_NE(screen->sprite, nullptr);
+  const std::string frame = screen->spriteName();
+  EXPECT_EQ(frame.rfind("Gifts/Car/Play_", 0), 0u) << frame;
+  auto shot = Shoot("gift-playing.png");
+  ASSERT_NE(shot->s, nullptr);
+  EXPECT_LT(Against(shot->s, seat(4)->videoPlayer->gameObject(), frame), 60);
+}
+
+TEST_F(SocialShotTest, TheChatPopupShowsTheLogAndTheQuickMessages) {
+  Load();
+  Add("ChatPopup");
+  world.Frames(2);
+  SeatEveryone();
+  ChatManager* chat = ChatManager::intance;
+  ASSERT_NE(chat, nullptr);
+  chat->OnChatMessage({"u3", "TEXT", "Namaste everyone, good luck tonight!"}, table->players);
+  chat->OnChatMessage({"u1", "TEXT", "Chaal chalo"}, table->players);
+  world.Advance(1);
+  chat->chatBtn->Click();
+  chat->msgInput->SetText("Thank you!");
+  chat->sendBtn->Click();
+  chat->chatBtn->Click();
+  world.Advance(1);
+  ASSERT_TRUE(chat->chatPopup->isOpen);
+  ASSERT_EQ(chat->LogTexts().size(), 3u);
+  auto shot = Shoot("chat-popup.png");
+  ASSERT_NE(shot->s, nullptr);
+  // The own entry's green bubble and a received one's white one.
+  GameObject* mine = chat->contentChat->children().back().get();
+  GameObject* theirs = chat->contentChat->children().front().get();
+  auto at = [&](GameObject* go, float fx) {
+    Vec2 p = go->LocalToWorld(
+        {(fx - go->rect.pivot.x) * go->size().x, (0.5f - go->rect.pivot.y) * go->size().y});
+    return Mean(shot->s, p.x, 1080 - p.y, 2);
+  };
+  const auto green = at(mine, 0.03f);
+  EXPECT_GT(green.g, 200);
+  EXPECT_GT(green.g, green.r + 20);
+  const auto white = at(theirs, 0.97f);
+  EXPECT_GT(white.r, 220);
+  EXPECT_GT(white.b, 220);
+}
+
+}  // namespace
