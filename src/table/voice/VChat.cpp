@@ -389,6 +389,13 @@ void VChatSpeaker::WriteToRing(const std::vector<float>& samples) {
     if (rest > 0) ring_->SetData(samples.data() + fits, rest, 0);
     offSet = static_cast<int>(rest);
   }
+  // Silence just past the end of what was written: should the output run
+  // dry before the next check, it plays that rather than audio left in the
+  // ring from its last time round.
+  if (preLoad > 0) {
+    const std::vector<float> guard(std::min(static_cast<size_t>(preLoad), len - n), 0.f);
+    ring_->SetData(guard.data(), guard.size(), static_cast<size_t>(offSet));
+  }
 }
 
 size_t VChatSpeaker::BufferedSamples() const {
