@@ -8,9 +8,9 @@
 // The server decides everything; the table keeps the room context in
 // GameManager and shows it. Handlers take typed messages (protocol/messages);
 // the arithmetic that needs no scene is in TableState. The class is written
-// in four files along its seams: GameScene.cpp (entry, snapshot, seats,
-// exit), GameRound.cpp (round handlers), GameTimer.cpp (turn ring and
-// countdown), GamePopups.cpp (side-show request and comparison).
+// in five files along its seams: GameScene.cpp (entry, snapshot, seats),
+// GameExit.cpp (menu, leaving, switching), GameRound.cpp (round handlers), GameTimer.cpp (turn ring
+// and countdown), GamePopups.cpp (side-show request and comparison).
 //
 // Properties: the badge sprites "Blind_Img" ... "Decline_Img", the icons
 // "Blind_Icon" ... "SShow_Icon", the clips "chipThrowSound", "myTurnSound",
