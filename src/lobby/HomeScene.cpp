@@ -471,10 +471,11 @@ void HomeScene::showRewardAdPopup() {
 }
 
 void HomeScene::iOpenRewardPopup() {
-  if (LobbyRewards::OpenRewardPopup)
-    LobbyRewards::OpenRewardPopup();
-  else
-    ShowFeature(FreeChips);
+  ++rewardPopupsOpened;
+  // Until the video rewards land there is nothing to offer, and an entry
+  // popping up on every return would only stand in the player's way: the
+  // "Free Chips" button tells what is coming.
+  if (LobbyRewards::OpenRewardPopup) LobbyRewards::OpenRewardPopup();
 }
 
 void HomeScene::showRateUsPopup() {

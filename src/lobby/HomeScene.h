@@ -165,6 +165,7 @@ class HomeScene : public engine::Component {
   int rewardAdsPopupCount = 0;
   int ratingPromptCount = 0;
   int interstitialsShown = 0;
+  int rewardPopupsOpened = 0;
   // Desktop stand-in for the phone's tilt (-1..1); the pointer's place.
   float tiltX = 0;
 

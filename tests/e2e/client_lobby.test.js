@@ -55,11 +55,6 @@ test('a guest plays Simple, leaves, joins a private table by its code and is bac
   t.after(() => client.stop());
   await signInAsGuest(client, 'Lobby Guest');
 
-  // Unless the login brought a daily bonus, the reward popup's stand-in
-  // opens over the lobby 2.5 s after it; close it.
-  await new Promise((r) => setTimeout(r, 3500));
-  if (await shown(client, 'Canvas/FeaturePopup/Box/Title')) await client.click('Canvas/FeaturePopup/Box/Close');
-
   // The first press of Simple on a fresh install: how to play, no table.
   await client.click('Canvas/Menu/Content/Simple');
   await waitFor(() => shown(client, 'Canvas/HowToPlayPopup/Heading'), 'how to play');

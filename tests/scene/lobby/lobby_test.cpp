@@ -322,12 +322,13 @@ TEST_F(LobbyTest, AGameModePressCancelsTheWaitingRewardPopup) {
   EXPECT_EQ(rewardPopups, 0);
 }
 
-TEST_F(LobbyTest, WithoutTheRewardsFeatureTheReturnShowsWhatFreeChipsWillBe) {
+TEST_F(LobbyTest, WithoutTheRewardsFeatureTheReturnOpensNothingOverTheLobby) {
   LobbyRewards::OpenRewardPopup = nullptr;
   Arrive();
   world.Advance(3);
-  EXPECT_TRUE(lobby().featurePopup->isOpen);
-  EXPECT_EQ(lobby().featureTitle->text(), Tr("Free Chips"));
+  EXPECT_EQ(lobby().rewardPopupsOpened, 1);
+  EXPECT_FALSE(lobby().featurePopup->isOpen);
+  ClickOn("Canvas/Top/Settings");  // nothing in the way
 }
 
 TEST_F(LobbyTest, TheInterstitialOnTheFirstReturnThenEveryTwoToFour) {
