@@ -17,6 +17,7 @@
 #include "platform/sdl/Offscreen.h"
 #include "platform/sdl/Window.h"
 #include "platform/services/Log.h"
+#include "table/Autoplay.h"
 #include "table/voice/VChat.h"
 
 namespace kalvora::app {
@@ -163,6 +164,7 @@ int RunWindow(const Options& o) {
 }  // namespace
 
 int RunApplication(const Options& o) {
+  if (auto policy = Autoplay::Parse(o.autoplay)) Autoplay::policy = *policy;
   if (o.headless && !o.screenshot.empty()) return RunScreenshot(o);
   if (o.headless) return RunHeadless(o);
   return RunWindow(o);

@@ -19,6 +19,7 @@ bool ReadNumber(std::string_view text, double& out) {
 
 const char* UsageText() {
   return "usage: kalvora [--scene NAME] [--data-dir DIR] [--fps N] [--login ID] [--control]\n"
+         "               [--autoplay POLICY]\n"
          "               [--mic-file WAV] [--headless [--audio-out FILE]]\n"
          "               [--screenshot FILE] [--after SECONDS]\n"
          "  --scene NAME       the first scene (Practice is the hand-rules bench)\n"
@@ -27,6 +28,7 @@ const char* UsageText() {
          "  --login ID         sign in as this account (as if it were stored), with\n"
          "                     the account token in $KALVORA_ACCOUNT_TOKEN\n"
          "  --control          take commands from standard input (click, type, text, scene)\n"
+         "  --autoplay POLICY  play the local player's turns: cautious or random-legal\n"
          "  --mic-file WAV     the microphone hears this recording, from the start\n"
          "                     each time it starts (voice chat without a microphone)\n"
          "  --headless         no window and no sound\n"
@@ -61,7 +63,14 @@ bool ParseOptions(int argc, const char* const* argv, Options& out, std::string& 
       return true;
     };
     std::string_view v;
-    if (arg == "--control" && !inlineValue) {
+    if (arg == "--autoplay") {
+      if (!take(v)) return false;
+      if (v != "cautious" && v != "random-legal") {
+        error = "--autoplay takes cautious or random-legal";
+        return false;
+      }
+      out.autoplay = std::string(v);
+    } else if (arg == "--control" && !inlineValue) {
       out.control = true;
     } else if (arg == "--headless" && !inlineValue) {
       out.headless = true;

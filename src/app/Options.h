@@ -15,6 +15,7 @@ struct Options {
   std::string dataDir;   // the persistent data folder ("" : the default)
   double fps = 0;        // frames a second while something moves (0: the display's rate)
   std::string login;     // sign in as this account id (bots, load runs, tests)
+  std::string autoplay;  // the local player's turns played by this policy ("" : by a person)
   bool control = false;  // commands from standard input (app/Control.h)
   std::string micFile;   // the microphone hears this WAV recording ("" : the capture device)
   std::string audioOut;  // headless: the sound goes to this raw float file (SDL's disk driver)

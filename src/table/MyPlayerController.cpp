@@ -1,5 +1,7 @@
 #include "table/MyPlayerController.h"
 
+#include <optional>
+#include <random>
 #include <string>
 
 #include "core/ExtentionMethods.h"
@@ -8,6 +10,7 @@
 #include "platform/engine/ui/SceneFile.h"
 #include "protocol/EventName.h"
 #include "protocol/Requests.h"
+#include "table/Autoplay.h"
 #include "table/ChipViewManager.h"
 #include "table/GameScene.h"
 #include "table/TableSeats.h"
@@ -426,6 +429,8 @@ void MyPlayerController::OnPlayerTurnStart() {
   if (StakeRules::MustSee(*this)) OnSeeBtn();
   isRaised = false;
   if (playerUI) playerUI->OpenForcefully();
+  if (Autoplay::policy != AutoplayPolicy::None)
+    Invoke("Autoplay", Autoplay::kThinkSeconds, [this] { AutoplayPress(); });
   if (GameScene::intance && GameScene::intance->backMenuPopup &&
       GameScene::intance->backMenuPopup->isOpen)
     GameScene::intance->backMenuPopup->CloseForcefully();
@@ -434,7 +439,40 @@ void MyPlayerController::OnPlayerTurnStart() {
   PlayerController::OnPlayerTurnStart();
 }
 
+void MyPlayerController::AutoplayPress() {
+  if (!playerUI || !playerUI->isOpen) return;
+  const StakeRules::Situation s = Situation();
+  const StakeRules::Moves offered = StakeRules::Offered(*this, s);
+  std::optional<rules::HandType> hand;
+  if (isCardSeen && game.result) hand = game.result->handType;
+  const StakeRules::Move m = Autoplay::Decide(
+      Autoplay::policy, offered, isCardSeen, hand,
+      std::uniform_real_distribution<double>(0, 1)(ExtentionMethods::RandomSource()));
+  switch (m.status) {
+    case PlayerStatus::CardSeen:
+      seeBtn->Click();
+      // Decide again once the cards are up.
+      Invoke("Autoplay", kSeeSeconds + 0.2, [this] { AutoplayPress(); });
+      return;
+    case PlayerStatus::Chaal:
+    case PlayerStatus::Blind:
+      if (m.amount == 2 * s.stake) plusBtn->Click();
+      chalBtn->Click();
+      return;
+    case PlayerStatus::Show:
+      showBtn->Click();
+      return;
+    case PlayerStatus::SideShow:
+      sideShowBtn->Click();
+      return;
+    default:
+      packBtn->Click();
+      return;
+  }
+}
+
 void MyPlayerController::OnPlayerTurnEnd() {
+  CancelInvoke("Autoplay");
   if (playerUI && playerUI->isOpen) playerUI->CloseForcefully();
   updateMessageUI();
   PlayerController::OnPlayerTurnEnd();

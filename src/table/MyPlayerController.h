@@ -89,6 +89,8 @@ class MyPlayerController : public PlayerController {
   void Start() override;
 
  private:
+  // The autoplay policy's press for this turn.
+  void AutoplayPress();
   void LowChips();
   void HideLuck();
 };

@@ -17,6 +17,7 @@ list(APPEND KALVORA_GAME_SOURCES
   table/PlayerController.cpp
   table/PlayerStatus.cpp
   table/SeatState.cpp
+  table/Autoplay.cpp
   table/StakeRules.cpp
   table/VariationPopupManager.cpp
   table/voice/VChat.cpp

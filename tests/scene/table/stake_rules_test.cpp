@@ -199,3 +199,89 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+#include "table/Autoplay.h"
+
+namespace {
+
+struct AutoCase {
+  const char* name;
+  kalvora::AutoplayPolicy policy;
+  std::vector<Move> offered;
+  bool seen;
+  std::optional<kalvora::rules::HandType> hand;
+  double pick;
+  Move want;
+};
+
+class AutoplayTest : public ::testing::TestWithParam<AutoCase> {};
+
+TEST_P(AutoplayTest, PressesAnOfferedMove) {
+  const AutoCase& c = GetParam();
+  Moves m;
+  for (const Move& x : c.offered) m.list[m.count++] = x;
+  EXPECT_EQ(Autoplay::Decide(c.policy, m, c.seen, c.hand, c.pick), c.want);
+}
+
+using kalvora::AutoplayPolicy;
+using kalvora::rules::HandType;
+using PS2 = std::vector<Move>;
+INSTANTIATE_TEST_SUITE_P(Cases, AutoplayTest,
+                         ::testing::Values(AutoCase{"CautiousSeesFirst",
+                                                    AutoplayPolicy::Cautious,
+                                                    PS2{{2, 0}, {4, 10}, {5, 10}},
+                                                    false,
+                                                    std::nullopt,
+                                                    0,
+                                                    {4, 10}},
+                                           AutoCase{"CautiousBlindWithoutSee",
+                                                    AutoplayPolicy::Cautious,
+                                                    PS2{{2, 0}, {5, 10}, {5, 20}},
+                                                    false,
+                                                    std::nullopt,
+                                                    0,
+                                                    {5, 10}},
+                                           AutoCase{"CautiousChaalsAPair",
+                                                    AutoplayPolicy::Cautious,
+                                                    PS2{{2, 0}, {3, 20}, {3, 40}},
+                                                    true,
+                                                    HandType::Pair,
+                                                    0,
+                                                    {3, 20}},
+                                           AutoCase{"CautiousPacksHighCard",
+                                                    AutoplayPolicy::Cautious,
+                                                    PS2{{2, 0}, {3, 20}},
+                                                    true,
+                                                    HandType::HighCard,
+                                                    0,
+                                                    {2, 0}},
+                                           AutoCase{"CautiousPacksWhenBroke",
+                                                    AutoplayPolicy::Cautious,
+                                                    PS2{{2, 0}},
+                                                    true,
+                                                    HandType::Trail,
+                                                    0,
+                                                    {2, 0}},
+                                           AutoCase{"RandomFirst",
+                                                    AutoplayPolicy::RandomLegal,
+                                                    PS2{{2, 0}, {4, 10}, {5, 10}},
+                                                    false,
+                                                    std::nullopt,
+                                                    0,
+                                                    {2, 0}},
+                                           AutoCase{"RandomLast",
+                                                    AutoplayPolicy::RandomLegal,
+                                                    PS2{{2, 0}, {4, 10}, {5, 10}},
+                                                    false,
+                                                    std::nullopt,
+                                                    0.99,
+                                                    {5, 10}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Autoplay, ParsesItsPolicies) {
+  EXPECT_EQ(Autoplay::Parse("cautious"), AutoplayPolicy::Cautious);
+  EXPECT_EQ(Autoplay::Parse("random-legal"), AutoplayPolicy::RandomLegal);
+  EXPECT_EQ(Autoplay::Parse("bold"), std::nullopt);
+}
+
+}  // namespace

@@ -1,0 +1,33 @@
+// A small policy that plays the local player's turns by pressing the action
+// panel's buttons, the way a person would: real clients fill tables in tests
+// and load runs with it (kalvora --headless --autoplay POLICY).
+//   "cautious": see the cards, then chaal on a pair or better, else pack
+//               (blind where the cards cannot be seen yet);
+//   "random-legal": any move the panel offers.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "rules/HandDetail.h"
+#include "table/StakeRules.h"
+
+namespace kalvora {
+
+enum class AutoplayPolicy { None, Cautious, RandomLegal };
+
+struct Autoplay {
+  // The policy the program runs with (none: a person plays).
+  static inline AutoplayPolicy policy = AutoplayPolicy::None;
+  // Seconds from the turn's start to the press.
+  static constexpr double kThinkSeconds = 1.5;
+
+  static std::optional<AutoplayPolicy> Parse(std::string_view name);
+  // The move to press now, among those offered; `pick` in [0, 1) chooses for
+  // the random policy. The hand is the local player's (none before seeing).
+  static StakeRules::Move Decide(AutoplayPolicy policy, const StakeRules::Moves& offered, bool seen,
+                                 std::optional<rules::HandType> hand, double pick);
+};
+
+}  // namespace kalvora
