@@ -11,6 +11,8 @@
 #include "protocol/messages/TablePlayer.h"
 #include "table/CardObject.h"
 #include "table/ChipViewManager.h"
+#include "table/DealerAnimation.h"
+#include "table/DealerManager.h"
 #include "table/GameScene.h"
 #include "table/PlayerController.h"
 #include "table/SeatState.h"
@@ -117,9 +119,12 @@ void GameScene::ApplyGameStatus(const protocol::GameStatusChange& e) {
       setupVariationAndJoker();
       HideTableMessage();
       StopNewRoundMessage();
+      if (DealerManager::intance) DealerManager::intance->SetAIDealerRoundStart();
       GameManager::RoomPotAmount = 0;
       for (PlayerController* seat : players)
         if (seat->isActive()) seat->setRoundStart(e.roundStart);
+      if (DealerManager::intance && DealerManager::intance->currentDealerObject)
+        DealerManager::intance->currentDealerObject->StartDeailingCards();
       return;
     }
     case 3:

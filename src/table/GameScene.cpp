@@ -18,6 +18,8 @@
 #include "protocol/messages/TablePlayer.h"
 #include "table/CardObject.h"
 #include "table/ChipViewManager.h"
+#include "table/DealerAnimation.h"
+#include "table/DealerManager.h"
 #include "table/MyPlayerController.h"
 #include "table/PlayerController.h"
 #include "table/TableSeats.h"
@@ -278,6 +280,12 @@ void GameScene::SetEvent() {
   listen(
       ev::ONSHOWRESULT, protocol::ReadRoundResult,
       [this](const protocol::RoundResult& m) { OnShowResult(m); }, "Server OnShowResult : ");
+  listen(
+      ev::ONCHANGEDEALER, protocol::ReadDealerChange,
+      [](const protocol::DealerChange& m) {
+        if (DealerManager::intance) DealerManager::intance->OnChangeDealer(m);
+      },
+      "Server OnChangeDealer : ");
 }
 
 void GameScene::UnSetEvent() {
@@ -337,6 +345,7 @@ void GameScene::OnJoinAnswer(const Reply<protocol::TableSnapshot>& reply) {
     return;
   }
   SetupGame(snapshot);
+  if (DealerManager::intance) DealerManager::intance->SetupDealerChangePopup();
 }
 
 void GameScene::SetupGame(const protocol::TableSnapshot& s) {
@@ -363,6 +372,7 @@ void GameScene::SetupGame(const protocol::TableSnapshot& s) {
     GameManager::RoomJoker = rules::Card(static_cast<rules::CardType>(s.Joker->Type),
                                          static_cast<rules::CardValue>(s.Joker->Value));
   GameManager::RoomDealerId = s.DealerId;
+  if (DealerManager::intance) DealerManager::intance->setupDealerModel();
   if (maxChaalText)
     maxChaalText->SetText(ExtentionMethods::ToShortAmount(table::MaxChaal(s.BootAmount)));
   if (potLimitText)
@@ -505,10 +515,11 @@ void GameScene::setupVariationAndJoker() {
 void GameScene::HideLoading() {
   ShowLoadingView(false);
   SetAudioPaused(false);
-  if (SoundSetting::intance)
-    SoundSetting::intance->TTS("Welcome " +
-                               ExtentionMethods::GetEnglish(
-                                   ExtentionMethods::getShortName(GameManager::PlayerName.get())));
+  const std::string name =
+      ExtentionMethods::GetEnglish(ExtentionMethods::getShortName(GameManager::PlayerName.get()));
+  if (SoundSetting::intance) SoundSetting::intance->TTS("Welcome " + name);
+  if (DealerManager::intance && DealerManager::intance->currentDealerObject)
+    DealerManager::intance->currentDealerObject->ShowMsg("Welcome " + name + "!");
 }
 
 // -------------------------------------------------------- players come, go ---

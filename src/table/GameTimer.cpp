@@ -4,6 +4,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Tween.h"
+#include "table/DealerManager.h"
 #include "table/GameScene.h"
 #include "table/PlayerController.h"
 #include "ui/Popup.h"
@@ -67,6 +68,7 @@ void GameScene::UpdateTimer() {
       const double every = clockTickSound->length() > 0 ? clockTickSound->length() : 1.0;
       InvokeRepeating("playClockTick", every, every);
     }
+    if (DealerManager::intance) DealerManager::intance->ShowTimeUpMessage();
   }
   if (PlayerController* mine = myPlayer()) mine->UpdateBtn();
 }

@@ -247,4 +247,37 @@ TEST_F(DealerTest, TheBubbleFadesInStaysThreeSecondsAndWrapsAtTwentySixColumns) 
   EXPECT_FLOAT_EQ(anim->chatMessageUI->alpha, 0.0f);
 }
 
+TEST_F(DealerTest, TheServersRoundIsDealtByTheDealerAndAnotherPlayersChangeReachesIt) {
+  Seat();
+  Json e{{"GameStatus", 2},
+         {"DealUserId", "u1"},
+         {"DealSitIndex", 1},
+         {"VariationType", 0},
+         {"PlayerStatus", 1},
+         {"BootAmount", 100},
+         {"UserData", Json::array({Json{{"SitIndex", 3}, {"PlayerChips", 50000}},
+                                   Json{{"SitIndex", 4}, {"PlayerChips", 40000}},
+                                   Json{{"SitIndex", 1}, {"PlayerChips", 30000}}})}};
+  dealer->isBlindMessage = dealer->isBluffMessage = true;
+  socket.Push("ON_GAME_STATUS_CHANGE", e);
+  EXPECT_FALSE(dealer->isBlindMessage);
+  EXPECT_FALSE(dealer->isBluffMessage);
+  EXPECT_TRUE(anim->dealingRuns());
+  // The coin is on server seat 1: the deal starts at seat 3 (the local player).
+  ASSERT_EQ(anim->playerList.size(), 3u);
+  EXPECT_EQ(anim->playerList[0]->playerId, "me");
+  EXPECT_EQ(anim->playerList[2]->playerId, "u1");
+  Turn("u4", 4);  // the first turn cuts the deal short
+  // The deck still starts its shuffle, then nine quick cards.
+  world.Advance(0.8 + 0.1 + 9 * 0.025 + 0.2 + 0.1);
+  EXPECT_FALSE(anim->dealingRuns());
+  EXPECT_EQ(Played("Sounds/Deal"), 9);
+  const std::int64_t before = ByUser("u1")->playerChips;
+  socket.Push("ON_TABLE_DEALER_CHANGE",
+              Json{{"UserId", "u1"}, {"DealerId", 1}, {"DealerPrice", 10000}});
+  EXPECT_EQ(ByUser("u1")->playerChips, before - 10000);
+  EXPECT_EQ(ModelSprite(), "Dealer/Ravi");
+  EXPECT_EQ(table->tableMessage, "Priya Sen change dealer. ");
+}
+
 }  // namespace
