@@ -9,10 +9,13 @@
 #include <vector>
 
 #include "core/GameManager.h"
+#include "core/GeneralFunction.h"
 #include "core/WebSeviceData.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Tween.h"
+#include "platform/engine/ui/SceneFile.h"
 #include "protocol/messages/TablePlayer.h"
+#include "support/FakeSocket.h"
 #include "support/UiWorld.h"
 #include "table/ChipViewManager.h"
 #include "table/GameScene.h"
@@ -125,6 +128,36 @@ class TableWorld : public UiWorld {
     if (go.name == "Chip" && !go.destroyed()) ++n;
     for (const auto& ch : go.children()) CountChips(*ch, n);
   }
+};
+
+// The table with the application controller on a connected fake socket, the
+// local player "me" seated in room `roomId`, and a popup template of the
+// table opened on the canvas: what the chat and gift tests start from.
+class TableWithController : public TableWorld {
+ protected:
+  void StartController(const std::string& roomId) {
+    engine::GameObject* gf =
+        engine::Instantiate(world.engine(), engine::LoadPrefab("GeneralFunction"), nullptr);
+    ASSERT_NE(gf, nullptr);
+    general = gf->GetComponent<GeneralFunction>();
+    socket.connected = true;
+    general->socketIo = &socket;
+    GameManager::UserId = "me";
+    GameManager::RoomId = roomId;
+    GameManager::RoomType = 0;
+  }
+  // Loads the table and puts the template `prefab` on its canvas.
+  void LoadWithPopup(const std::string& prefab) {
+    Load();
+    std::string error;
+    engine::GameObject* go = engine::Instantiate(world.engine(), engine::LoadPrefab(prefab),
+                                                 world.Find("Canvas"), &error);
+    ASSERT_NE(go, nullptr) << error;
+    world.Frames(2);
+  }
+
+  FakeSocket socket;
+  GeneralFunction* general = nullptr;
 };
 
 }  // namespace kalvora::testing

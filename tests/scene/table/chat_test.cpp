@@ -15,34 +15,22 @@
 
 using namespace kalvora;
 using namespace kalvora::engine;
-using kalvora::testing::TableWorld;
+using kalvora::testing::TableWithController;
 
 namespace {
 
 // Seconds the log takes to show a new entry.
 constexpr double kLogSteps = 0.5;
 
-class ChatTest : public TableWorld {
+class ChatTest : public TableWithController {
  protected:
   void SetUp() override {
-    TableWorld::SetUp();
-    GameObject* gf = Instantiate(world.engine(), LoadPrefab("GeneralFunction"), nullptr);
-    ASSERT_NE(gf, nullptr);
-    general = gf->GetComponent<GeneralFunction>();
-    socket.connected = true;
-    general->socketIo = &socket;
-    GameManager::UserId = "me";
-    GameManager::RoomId = "room-7";
-    GameManager::RoomType = 0;
+    TableWithController::SetUp();
+    StartController("room-7");
   }
   void Open(const std::string& stored = "") {
     if (!stored.empty()) store.SetString(ChatManager::kStoreKey, stored);
-    Load();
-    std::string error;
-    GameObject* go =
-        Instantiate(world.engine(), LoadPrefab("ChatPopup"), world.Find("Canvas"), &error);
-    ASSERT_NE(go, nullptr) << error;
-    world.Frames(2);
+    LoadWithPopup("ChatPopup");
     chat = ChatManager::intance;
     ASSERT_NE(chat, nullptr);
     // The controls work as the player meets them: in the open popup.
@@ -77,8 +65,6 @@ class ChatTest : public TableWorld {
     return seat(screen)->chatMessageUI->gameObject()->GetComponentInChildren<Text>(true)->text();
   }
 
-  kalvora::testing::FakeSocket socket;
-  GeneralFunction* general = nullptr;
   ChatManager* chat = nullptr;
 };
 

@@ -18,25 +18,18 @@
 
 using namespace kalvora;
 using namespace kalvora::engine;
-using kalvora::testing::TableWorld;
+using kalvora::testing::TableWithController;
 
 namespace {
 
 // Long enough for any gift to fly, play and settle on its seat.
 constexpr double kWholeGift = 6;
 
-class GiftTest : public TableWorld {
+class GiftTest : public TableWithController {
  protected:
   void SetUp() override {
-    TableWorld::SetUp();
-    GameObject* gf = Instantiate(world.engine(), LoadPrefab("GeneralFunction"), nullptr);
-    ASSERT_NE(gf, nullptr);
-    general = gf->GetComponent<GeneralFunction>();
-    socket.connected = true;
-    general->socketIo = &socket;
-    GameManager::UserId = "me";
-    GameManager::RoomId = "room-9";
-    GameManager::RoomType = 0;
+    TableWithController::SetUp();
+    StartController("room-9");
     GameManager::CurrencyType = 0;
     GameManager::RecentGiftHistory = "";
     // Gifts 0 to 5 offered, 6 and on not.
@@ -51,15 +44,10 @@ class GiftTest : public TableWorld {
   }
   void TearDown() override {
     WebSeviceData::inAppDetails = nullptr;
-    TableWorld::TearDown();
+    TableWithController::TearDown();
   }
   void Open() {
-    Load();
-    std::string error;
-    GameObject* go =
-        Instantiate(world.engine(), LoadPrefab("GiftPopup"), world.Find("Canvas"), &error);
-    ASSERT_NE(go, nullptr) << error;
-    world.Frames(2);
+    LoadWithPopup("GiftPopup");
     gifts = GiftManager::intance;
     ASSERT_NE(gifts, nullptr);
     SeatEveryone();
@@ -83,8 +71,6 @@ class GiftTest : public TableWorld {
   std::string Badge(size_t screen) const { return seat(screen)->giftBtn->spriteName(); }
   std::string Icon(size_t id) const { return gifts->giftList[id].giftIconPath; }
 
-  kalvora::testing::FakeSocket socket;
-  GeneralFunction* general = nullptr;
   GiftManager* gifts = nullptr;
 };
 
