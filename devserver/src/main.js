@@ -19,12 +19,15 @@ const { Bots } = require('./bots');
 const { WebApi } = require('./webapi');
 const { IdentityProvider } = require('./identity');
 const { GameSocket } = require('./socket');
+const { TablePersistence } = require('./persist');
 const { makeLog } = require('./log');
 
-// Stakes of rounds that a stop cut short go back to the players who made them.
-function refundOpenRounds(ctx) {
+// Stakes of rounds that a stop cut short, at tables that could not be
+// restored, go back to the players who made them.
+function refundOpenRounds(ctx, restored) {
   const rounds = ctx.store.state.openRounds;
   for (const [roomId, r] of Object.entries(rounds)) {
+    if (restored.has(roomId)) continue;
     for (const [uid, amount] of Object.entries(r.stakes || {})) {
       const u = ctx.accounts.get(uid);
       if (u && Number.isSafeInteger(amount) && amount > 0) {
@@ -65,7 +68,8 @@ async function start(argv = process.argv.slice(2), env = process.env) {
   ctx.family = new Family(ctx);
   ctx.bots = new Bots(ctx);
   ctx.identity = new IdentityProvider(ctx);
-  refundOpenRounds(ctx);
+  ctx.persist = new TablePersistence(ctx);
+  refundOpenRounds(ctx, ctx.persist.restore());
 
   const web = new WebApi(ctx);
   const server = http.createServer((req, res) => {
@@ -98,6 +102,8 @@ async function start(argv = process.argv.slice(2), env = process.env) {
   const stop = () => {
     if (stopped) return;
     stopped = true;
+    // The tables as they are go into the final write; closing them does not.
+    ctx.persist.freeze();
     ctx.registry.closeAll();
     ctx.family.close();
     game.close();

@@ -34,6 +34,12 @@ class Store {
     this.timer = null;
     this.lastWrite = 0;
     this.closed = false;
+    this.beforeWrite = null; // adds what lives elsewhere (the running tables) to the document
+  }
+
+  text() {
+    if (this.beforeWrite) this.beforeWrite(this.state);
+    return JSON.stringify(this.state);
   }
 
   open() {
@@ -79,7 +85,7 @@ class Store {
     this.dirty = false;
     this.writing = true;
     this.lastWrite = Date.now();
-    const text = JSON.stringify(this.state);
+    const text = this.text();
     const tmp = `${this.file}.tmp`;
     const done = (err) => {
       this.writing = false;
@@ -108,7 +114,7 @@ class Store {
     const tmp = `${this.file}.sync.tmp`;
     const fd = fs.openSync(tmp, 'w', 0o600);
     try {
-      fs.writeSync(fd, JSON.stringify(this.state));
+      fs.writeSync(fd, this.text());
       fs.fsyncSync(fd);
     } finally {
       fs.closeSync(fd);

@@ -91,6 +91,7 @@ class Table {
     this.phase = 'waiting';
     this.phaseStarted = Date.now();
     this.timer = null;
+    this.timerDue = 0;
     this.botFillTimer = null;
     this.variation = 0;
     this.joker = NO_CARD;
@@ -128,14 +129,18 @@ class Table {
     };
   }
 
+  // Every step of the table sets a timer: the state goes to the disk with it.
   setTimer(ms, fn) {
     this.clearTimer();
     this.timer = setTimeout(this.guard(fn), Math.max(0, ms));
+    this.timerDue = Date.now() + Math.max(0, ms);
+    this.ctx.store.changed();
   }
 
   clearTimer() {
     if (this.timer) clearTimeout(this.timer);
     this.timer = null;
+    this.timerDue = 0;
   }
 
   occupied() {
@@ -306,7 +311,9 @@ class Table {
     }
   }
 
+  // What the players are told changed the table: it goes to the disk too.
   broadcast(event, body, except = null) {
+    this.ctx.store.changed();
     const wrapped = this.ctx.envelope.wrap({ ...this.roomFields(), ...body });
     for (const s of this.humans()) {
       if (s !== except && s.socket && s.socket.connected) s.socket.emit(event, wrapped);
@@ -315,6 +322,7 @@ class Table {
 
   // Bodies that differ per player (own cards): built once per recipient.
   broadcastEach(event, build) {
+    this.ctx.store.changed();
     for (const s of this.humans()) {
       if (s.socket && s.socket.connected) s.socket.emit(event, this.ctx.envelope.wrap({ ...this.roomFields(), ...build(s) }));
     }
@@ -441,6 +449,7 @@ class Table {
     seat.socket = socket;
     if (seat.dropTimer) clearTimeout(seat.dropTimer);
     seat.dropTimer = null;
+    if (this.ctx.persist) this.ctx.persist.reconnected(this);
   }
 
   maybeClose() {
@@ -1024,4 +1033,4 @@ class Table {
   }
 }
 
-module.exports = { Table, Seat, SEATS, V, NO_CARD, POT_LIMIT_BOOTS, VARIATION_ROOMS, PUBLIC_ROOMS, FAMILY_ROOMS };
+module.exports = { Table, Seat, SEATS, RECONNECT_GRACE_MS, V, NO_CARD, POT_LIMIT_BOOTS, VARIATION_ROOMS, PUBLIC_ROOMS, FAMILY_ROOMS };
