@@ -5,6 +5,8 @@
 // order included (a whole number may come back unsigned), and prints again to
 // the same bytes. Any bytes as a string
 // value or a key print (invalid UTF-8 replaced) to text that reads back.
+// Reading into the value the previous input left gives what a fresh read
+// gives.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -19,6 +21,7 @@ using kalvora::protocol::DumpJson;
 using kalvora::protocol::Json;
 using kalvora::protocol::kMaxJsonDepth;
 using kalvora::protocol::ParseJson;
+using kalvora::protocol::ParseJsonInto;
 
 void Check(bool ok) {
   if (!ok) __builtin_trap();
@@ -92,6 +95,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (value) {
     Check(*value == plain);
     CheckRoundTrip(*value);
+  }
+
+  // Read into the value the last input left: the same answer as a fresh read.
+  static Json reused;
+  Check(ParseJsonInto(text, reused) == value.has_value());
+  if (value) {
+    Check(reused == *value);
+    Check(SameTypes(reused, *value));
+    Check(DumpJson(reused) == DumpJson(*value));
+  } else {
+    Check(reused.is_null());
   }
 
   // Any bytes as a string and as a key: printed valid, read back as a string

@@ -135,6 +135,17 @@ void BM_ParsePushLibraryReference(benchmark::State& state) {
 }
 BENCHMARK(BM_ParsePushLibraryReference)->Unit(benchmark::kNanosecond);
 
+// One push after another into the value the last one left, as the socket
+// component reads them.
+void BM_ParsePushReused(benchmark::State& state) {
+  Json value;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(kalvora::protocol::ParseJsonInto(kPushText, value));
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_ParsePushReused)->Unit(benchmark::kNanosecond);
+
 void BM_PrintBodyLibraryReference(benchmark::State& state) {
   const Json body = Snapshot();
   for (auto _ : state) benchmark::DoNotOptimize(body.dump());

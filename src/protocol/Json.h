@@ -31,6 +31,14 @@ inline constexpr std::size_t kMaxJsonKeys = 4096;
 // place and its last value (the ordered object's assignment to a key it holds). Never throws.
 std::optional<Json> ParseJson(std::string_view text);
 
+// The same reading into `value`, reusing what it already holds: where the text
+// has the shape of its last contents (the same keys in the same order), the
+// strings, arrays and objects there are written over in place instead of made
+// anew, so a stream of like messages is read without allocating. Accepts and
+// refuses what ParseJson does, with the same value; after a refusal `value` is
+// null. Never throws.
+bool ParseJsonInto(std::string_view text, Json& value);
+
 // Compact JSON text, as value.dump() gives it. Invalid UTF-8 in strings is
 // replaced (U+FFFD) rather than thrown on, so printing never fails.
 std::string DumpJson(const Json& value);

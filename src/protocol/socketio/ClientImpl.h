@@ -85,7 +85,12 @@ class SocketIOClient::Impl {
       fn();
     });
   }
-  void Poll(std::vector<Happening>& out);
+  void Poll(std::vector<Happening>& out) {
+    const std::size_t first = out.size();
+    PollRaw(out);
+    ParseBodies(out, first);
+  }
+  void PollRaw(std::vector<Happening>& out);
   void ParseBodies(std::vector<Happening>& out, std::size_t first);
   bool PollFor(std::vector<Happening>& out, std::chrono::milliseconds timeout);
   bool Refused(std::string_view event, std::size_t frameSize);

@@ -151,6 +151,24 @@ std::optional<EventData> SplitEvent(Json&& data, std::string& error) {
   return event;
 }
 
+bool ReadEvent(std::string_view text, Json& message, std::string& error) {
+  if (!ParseJsonInto(text, message)) {
+    error = "event data is not JSON";
+    return false;
+  }
+  if (!message.is_array() || message.empty() || !message.front().is_string()) {
+    error = "event data is not an array starting with a name";
+    return false;
+  }
+  return true;
+}
+
+bool ReadAckArgs(std::string_view text, Json& args) {
+  if (!text.empty() && ParseJsonInto(text, args) && args.is_array()) return true;
+  args = Json::array();
+  return text.empty();
+}
+
 std::string EventPayload(std::string_view event, const Json& data) {
   // Written by hand around the dumped argument so the argument is printed
   // once, straight into the frame text.

@@ -90,6 +90,13 @@ struct EventData {
 };
 std::optional<EventData> SplitEvent(Json&& data, std::string& error);
 
+// The JSON text of an EVENT packet read into `message`, reusing what it holds
+// (ParseJsonInto): true when it is an array starting with the event's name.
+bool ReadEvent(std::string_view text, Json& message, std::string& error);
+// The JSON text of an ACK packet read into `args`, the same way; none is an
+// empty array. False when it is not an array: `args` is then empty too.
+bool ReadAckArgs(std::string_view text, Json& args);
+
 // The JSON text ["event",data], built where the emit is made so the I/O
 // thread only prefixes it.
 std::string EventPayload(std::string_view event, const Json& data);

@@ -160,18 +160,14 @@ bool SocketIOClient::Impl::Flush(bool callArrival) {
   return true;
 }
 
-void SocketIOClient::Impl::Poll(std::vector<Happening>& out) {
-  const std::size_t first = out.size();
-  {
-    std::lock_guard lock(queueMutex_);
-    if (out.empty()) {
-      out.swap(queue_);
-    } else {
-      for (auto& h : queue_) out.push_back(std::move(h));
-      queue_.clear();
-    }
+void SocketIOClient::Impl::PollRaw(std::vector<Happening>& out) {
+  std::lock_guard lock(queueMutex_);
+  if (out.empty()) {
+    out.swap(queue_);
+  } else {
+    for (auto& h : queue_) out.push_back(std::move(h));
+    queue_.clear();
   }
-  ParseBodies(out, first);
 }
 
 bool SocketIOClient::Impl::PollFor(std::vector<Happening>& out, std::chrono::milliseconds timeout) {
@@ -200,19 +196,18 @@ bool SocketIOClient::Impl::PollFor(std::vector<Happening>& out, std::chrono::mil
   return out.size() > first;
 }
 
-// Consumer thread: the JSON of events and acknowledgements, read in one
-// pass over the batch (measured: faster than reading each body on arrival,
-// even when the same thread does both).
+// Consumer thread: the JSON of events and acknowledgements, into values of
+// their own.
 void SocketIOClient::Impl::ParseBodies(std::vector<Happening>& out, std::size_t first) {
   std::size_t keep = first;
   for (std::size_t i = first; i < out.size(); ++i) {
     Happening& h = out[i];
     bool ok = true;
     if (h.kind == HappeningKind::Event) {
-      auto json = ParseJson(h.raw);
-      std::string error = "event data is not JSON";
+      std::string error;
+      Json message;
       std::optional<EventData> event;
-      if (json) event = SplitEvent(std::move(*json), error);
+      if (ReadEvent(h.raw, message, error)) event = SplitEvent(std::move(message), error);
       if (event) {
         h.name = std::move(event->name);
         h.args = std::move(event->args);
@@ -221,13 +216,8 @@ void SocketIOClient::Impl::ParseBodies(std::vector<Happening>& out, std::size_t 
         ok = false;
       }
     } else if (h.kind == HappeningKind::Ack) {
-      if (h.raw.empty()) {
-        h.args = Json::array();
-      } else if (auto json = ParseJson(h.raw); json && json->is_array()) {
-        h.args = std::move(*json);
-      } else {
+      if (!ReadAckArgs(h.raw, h.args)) {
         Log("acknowledgement data is not a JSON array; answered with none");
-        h.args = Json::array();
       }
     }
     h.raw = std::string();
@@ -693,6 +683,10 @@ void SocketIOClient::ForgetAck(Ticket ticket) {
 
 void SocketIOClient::Poll(std::vector<Happening>& out) {
   impl_->Poll(out);
+}
+
+void SocketIOClient::PollRaw(std::vector<Happening>& out) {
+  impl_->PollRaw(out);
 }
 
 bool SocketIOClient::PollFor(std::vector<Happening>& out, std::chrono::milliseconds timeout) {

@@ -90,7 +90,8 @@ struct Happening {
   double rttMs = 0;          // Rtt
   // The packet's JSON text as it came: the I/O thread reads only the packet
   // header, and Poll() parses this into name and args on the consumer's
-  // thread (which also frees what it parsed). Empty once parsed.
+  // thread (which also frees what it parsed). Empty once parsed; PollRaw()
+  // leaves it to the consumer (ReadEvent, ReadAckArgs in Packet.h).
   std::string raw;
 };
 
@@ -140,7 +141,13 @@ class SocketIOClient {
   // Events and acknowledgements whose JSON does not parse are dropped here
   // (logged).
   void Poll(std::vector<Happening>& out);
-  // The same, first waiting up to `timeout` for something to arrive.
+  // The same, with the JSON of events and acknowledgements left unread in
+  // `raw`: a consumer that handles them one at a time reads each just before
+  // it is handled, into a value reused from the last one, so a burst is read
+  // without allocating (the memory freed goes straight back to be reused).
+  // Nothing is dropped here.
+  void PollRaw(std::vector<Happening>& out);
+  // Poll(), first waiting up to `timeout` for something to arrive.
   // True when something was appended.
   bool PollFor(std::vector<Happening>& out, std::chrono::milliseconds timeout);
 

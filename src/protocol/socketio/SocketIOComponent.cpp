@@ -8,6 +8,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/services/Log.h"
 #include "protocol/SharedSettings.h"
+#include "protocol/socketio/Packet.h"
 
 namespace kalvora::protocol {
 
@@ -183,25 +184,33 @@ void SocketIOComponent::Deliver(socketio::Happening& h) {
       sid_.clear();
       handlers_.Dispatch("disconnect", Json());
       return;
-    case HappeningKind::Event:
-      if (IsLocalEvent(h.name)) {
-        platform::Log(kLog,
-                      "server event \"" + h.name + "\" dropped: the name is the client's own");
+    case HappeningKind::Event: {
+      // Read here, just before its handlers, into the value the last event
+      // left: what it holds is written over rather than built again.
+      std::string error;
+      if (!socketio::ReadEvent(h.raw, message_, error)) {
+        platform::Log(kLog, "event dropped: " + error);
         return;
       }
-      {
-        // Both sides lvalues: the argument is passed on, not copied.
-        static const Json kNone;
-        const Json& data = h.args.empty() ? kNone : h.args.front();
-        handlers_.Dispatch(h.name, data);
+      const auto& name = message_.front().get_ref<const std::string&>();
+      if (IsLocalEvent(name)) {
+        platform::Log(kLog, "server event \"" + name + "\" dropped: the name is the client's own");
+        return;
       }
+      static const Json kNone;
+      handlers_.Dispatch(name, message_.size() > 1 ? message_[1] : kNone);
       return;
+    }
     case HappeningKind::Ack: {
       auto entry = acks_.Take(h.ticket);
       if (!entry) return;  // expired, or the socket was closed since
       if (!entry->handler) return;
+      if (!socketio::ReadAckArgs(h.raw, ackArgs_)) {
+        platform::Log(kLog, "acknowledgement data of " + entry->event +
+                                " is not a JSON array; answered with none");
+      }
       try {
-        entry->handler(h.args);
+        entry->handler(ackArgs_);
       } catch (const std::exception& e) {
         platform::Log(kLog, "acknowledgement handler of " + entry->event + " failed: " + e.what());
       } catch (...) {
@@ -221,7 +230,7 @@ void SocketIOComponent::Update() {
   // and again): what the network has ready is run here instead.
   if (client_->attached() && !idleWait_.TakeWaited()) client_->Service();
   inbox_.clear();
-  client_->Poll(inbox_);
+  client_->PollRaw(inbox_);
   for (auto& h : inbox_) {
     Deliver(h);
     // A handler may have destroyed this component (a scene change).

@@ -13,7 +13,9 @@
 // handlers may run on the socket's I/O thread, with no data: keep them to
 // setting a flag, and remove them with Off()/AllOff() before their object
 // goes away. Events and acknowledgements are queued as they arrive; Update()
-// hands them to their handlers once a frame, in arrival order.
+// hands them to their handlers once a frame, in arrival order. The data a
+// handler gets lasts for its call only: the next event is read over it (copy
+// what must be kept).
 //
 // The engine loop's idle wait. The component offers itself as the engine's
 // idle waiter (Engine::SetIdleWaiter): while Engine::Run() brings no waiter of
@@ -167,6 +169,10 @@ class SocketIOComponent : public engine::Component {
   socketio::AckTable acks_;
   std::string sid_;
   std::vector<socketio::Happening> inbox_;
+  // The last event read (["name", data...]) and acknowledgement's arguments,
+  // read over by the next: a handler's data lasts for its call.
+  Json message_;
+  Json ackArgs_;
   IdleWait idleWait_{*this};
   // Declared last: destroyed first, so no I/O-thread callback outlives the
   // handlers it calls.

@@ -1,6 +1,8 @@
 // The reader and printer agree with the library's plain parse() and dump()
 // on every kind of text, refuse what they should (a NUL byte, nesting past
-// the limit), and print what the library would throw on.
+// the limit), and print what the library would throw on. The reader into a
+// value given agrees with the plain reader whatever the value held.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,31 @@ namespace {
 
 Json Library(std::string_view text) {
   return Json::parse(text.begin(), text.end(), nullptr, false);
+}
+
+// Every text is read three ways, which must agree: ParseJson, ParseJsonInto
+// a fresh value, and ParseJsonInto values other texts left (to be written
+// over). Gives ParseJson's answer.
+std::optional<Json> Read(std::string_view text) {
+  const auto once = ParseJson(text);
+  const char* const before[] = {
+      "null",
+      R"({"a":[1,{"b":"x"}],"c":"long enough to live on the heap","d":{}})",
+      R"([[1,2,3],{"k0":0,"k1":"one"},"s"])",
+      R"("a string")",
+  };
+  for (const char* b : before) {
+    Json value = Json::parse(b);
+    const bool ok = ParseJsonInto(text, value);
+    EXPECT_EQ(ok, once.has_value()) << text << " over " << b;
+    if (ok && once) {
+      EXPECT_EQ(value, *once) << text << " over " << b;
+      EXPECT_EQ(DumpJson(value), DumpJson(*once)) << text << " over " << b;
+    } else {
+      EXPECT_TRUE(value.is_null()) << text << " over " << b;
+    }
+  }
+  return once;
 }
 
 TEST(JsonTest, ReadsAndPrintsAsTheLibraryDoes) {
@@ -29,7 +56,7 @@ TEST(JsonTest, ReadsAndPrintsAsTheLibraryDoes) {
       R"({"x":{"y":{"z":[[[{"deep":"enough"}]]]}}})",
   };
   for (const std::string_view text : texts) {
-    const auto ours = ParseJson(text);
+    const auto ours = Read(text);
     const Json theirs = Library(text);
     ASSERT_FALSE(theirs.is_discarded()) << text;
     ASSERT_TRUE(ours.has_value()) << text;
@@ -39,12 +66,12 @@ TEST(JsonTest, ReadsAndPrintsAsTheLibraryDoes) {
 }
 
 TEST(JsonTest, DuplicateKeysKeepTheFirstPlaceAndTheLastValue) {
-  EXPECT_EQ(DumpJson(*ParseJson(R"({"a":1,"b":2,"a":3})")), R"({"a":3,"b":2})");
+  EXPECT_EQ(DumpJson(*Read(R"({"a":1,"b":2,"a":3})")), R"({"a":3,"b":2})");
   // Among many keys: the same answer.
   std::string text = "{";
   for (int i = 0; i < 40; ++i) text += "\"k" + std::to_string(i) + "\":" + std::to_string(i) + ",";
   text += R"("k3":"again","k39":"last"})";
-  const auto value = ParseJson(text);
+  const auto value = Read(text);
   ASSERT_TRUE(value.has_value());
   EXPECT_EQ(*value, Library(text));
   EXPECT_EQ(DumpJson(*value), Library(text).dump());
@@ -83,12 +110,12 @@ TEST(JsonTest, RefusesWhatIsNotOneJsonText) {
       "// no\n1",
   };
   for (const std::string_view text : texts) {
-    EXPECT_FALSE(ParseJson(text).has_value()) << text;
+    EXPECT_FALSE(Read(text).has_value()) << text;
     EXPECT_TRUE(Library(text).is_discarded()) << text;
   }
   // The library stops at a NUL byte and takes what came before; we do not.
   const std::string withNul("4\0junk", 6);
-  EXPECT_FALSE(ParseJson(withNul).has_value());
+  EXPECT_FALSE(Read(withNul).has_value());
 }
 
 TEST(JsonTest, NestingStopsAtTheLimit) {
@@ -105,15 +132,15 @@ TEST(JsonTest, NestingStopsAtTheLimit) {
     return std::string(depth - 1, '[') + R"({"x":1})" + std::string(depth - 1, ']');
   };
   for (const auto& nested : {+arrays, +objects, +mixed}) {
-    const auto atLimit = ParseJson(nested(kMaxJsonDepth));
+    const auto atLimit = Read(nested(kMaxJsonDepth));
     ASSERT_TRUE(atLimit.has_value()) << nested(kMaxJsonDepth);
     EXPECT_EQ(*atLimit, Library(nested(kMaxJsonDepth)));
-    EXPECT_FALSE(ParseJson(nested(kMaxJsonDepth + 1)).has_value()) << nested(kMaxJsonDepth + 1);
-    EXPECT_FALSE(ParseJson(nested(100000)).has_value());
+    EXPECT_FALSE(Read(nested(kMaxJsonDepth + 1)).has_value()) << nested(kMaxJsonDepth + 1);
+    EXPECT_FALSE(Read(nested(100000)).has_value());
   }
   // Deep inside an object's member, after other members.
   const std::string late = R"({"a":1,"b":)" + arrays(kMaxJsonDepth) + "}";
-  EXPECT_FALSE(ParseJson(late).has_value());
+  EXPECT_FALSE(Read(late).has_value());
 }
 
 TEST(JsonTest, RefusesAnObjectOfTooManyKeysCountingEachObjectApart) {
@@ -141,7 +168,7 @@ TEST(JsonTest, RefusesAnObjectOfTooManyKeysCountingEachObjectApart) {
       {"past it deep inside", R"({"a":[)" + object(most + 1) + "]}", false},
   };
   for (const auto& c : cases) {
-    const auto parsed = ParseJson(c.text);
+    const auto parsed = Read(c.text);
     EXPECT_EQ(parsed.has_value(), c.accepted) << c.name;
     if (parsed) {
       EXPECT_EQ(*parsed, Library(c.text)) << c.name;
@@ -180,7 +207,7 @@ TEST(JsonTest, LimitsIgnoreWhatStringsHold) {
       {"a unicode escape of a quote", R"(["\u0022[[[",":"])", true},
   };
   for (const auto& c : cases) {
-    const auto parsed = ParseJson(c.text);
+    const auto parsed = Read(c.text);
     EXPECT_EQ(parsed.has_value(), c.accepted) << c.name;
     const Json theirs = Library(c.text);
     ASSERT_FALSE(theirs.is_discarded()) << c.name;
@@ -191,7 +218,7 @@ TEST(JsonTest, LimitsIgnoreWhatStringsHold) {
   // A NUL byte inside a string, after an escape or in an unterminated one.
   for (const std::string& text :
        {std::string("[\"a\0b\"]", 7), std::string("[\"\\\0\"]", 6), std::string("\"open\0", 6)}) {
-    EXPECT_FALSE(ParseJson(text).has_value());
+    EXPECT_FALSE(Read(text).has_value());
   }
 }
 
@@ -201,6 +228,41 @@ TEST(JsonTest, PrintsInvalidUtf8AsTheLibraryReplacesIt) {
     Json value = Json::object();
     value[text] = text;
     EXPECT_EQ(DumpJson(value), value.dump(-1, ' ', false, Json::error_handler_t::replace)) << text;
+  }
+}
+
+// One value read over and over, as the socket component reads events: each
+// text gives exactly what a fresh read gives, whatever the last one left
+// (members gone, added, moved or of another kind, arrays longer or shorter,
+// a key given twice), and a refused text leaves null for the next.
+TEST(JsonTest, ReadingIntoAValueWritesOverWhatTheLastTextLeft) {
+  const std::string_view texts[] = {
+      R"(["tick",{"i":1,"UserId":123456,"Message":"CHAAL","List":[1,2,3]}])",
+      R"(["tick",{"i":2,"UserId":123456,"Message":"a message too long for a short string","List":[1,2,3]}])",
+      R"(["tick",{"i":3,"UserId":7,"Message":"x","List":[4]}])",
+      R"(["tick",{"i":4,"UserId":7}])",
+      R"(["tick",{"UserId":7,"i":5,"Extra":{"deep":[{"a":1},{"b":2}]}}])",
+      R"(["tick",{"UserId":"now a string","i":[5],"Extra":null}])",
+      R"(["tock",{"i":6,"i":7,"Message":"first","Message":{"nested":true}},"second argument"])",
+      R"(["tock",{"i":8,"Message":"after a duplicate"}])",
+      R"(["broken",{"i":9,)",
+      R"(["tick",{"i":10,"List":[1,2,3,4,5,6,7,8]}])",
+      R"(["tick",{"i":11,"List":[]}])",
+      R"({"not":"an array"})",
+      R"(["tick"])",
+      R"(42)",
+      R"(["tick",{"i":12,"UserId":123456,"Message":"CHAAL","List":[1,2,3]}])",
+  };
+  Json value;
+  for (const std::string_view text : texts) {
+    const auto fresh = ParseJson(text);
+    ASSERT_EQ(ParseJsonInto(text, value), fresh.has_value()) << text;
+    if (fresh) {
+      EXPECT_EQ(value, *fresh) << text;
+      EXPECT_EQ(DumpJson(value), DumpJson(*fresh)) << text;
+    } else {
+      EXPECT_TRUE(value.is_null()) << text;
+    }
   }
 }
 
