@@ -34,4 +34,13 @@ StakeRules::Move Autoplay::Decide(AutoplayPolicy policy, const StakeRules::Moves
   return pack;
 }
 
+std::optional<std::int64_t> Autoplay::ChooseVariation(AutoplayPolicy policy,
+                                                      std::span<const std::int64_t> codes,
+                                                      double pick) {
+  if (policy == AutoplayPolicy::None || codes.empty()) return std::nullopt;
+  auto i = static_cast<std::size_t>(pick * static_cast<double>(codes.size()));
+  if (i >= codes.size()) i = codes.size() - 1;
+  return codes[i];
+}
+
 }  // namespace kalvora

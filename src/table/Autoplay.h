@@ -4,10 +4,13 @@
 //   "cautious": see the cards, then chaal on a pair or better, else pack
 //               (blind where the cards cannot be seen yet);
 //   "random-legal": any move the panel offers.
+// Both pick the variation at random from the dealer's list, when the local
+// player deals on a variation table.
 #pragma once
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "rules/HandDetail.h"
@@ -28,6 +31,11 @@ struct Autoplay {
   // the random policy. The hand is the local player's (none before seeing).
   static StakeRules::Move Decide(AutoplayPolicy policy, const StakeRules::Moves& offered, bool seen,
                                  std::optional<rules::HandType> hand, double pick);
+  // The variation to press in the dealer's list; `pick` in [0, 1). None for
+  // an empty list.
+  static std::optional<std::int64_t> ChooseVariation(AutoplayPolicy policy,
+                                                     std::span<const std::int64_t> codes,
+                                                     double pick);
 };
 
 }  // namespace kalvora

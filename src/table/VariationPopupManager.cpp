@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <random>
 #include <string_view>
 
 #include "core/ExtentionMethods.h"
@@ -11,6 +12,7 @@
 #include "platform/engine/ui/SceneFile.h"
 #include "protocol/EventName.h"
 #include "protocol/Requests.h"
+#include "table/Autoplay.h"
 #include "table/PlayerController.h"
 #include "ui/Popup.h"
 
@@ -20,7 +22,8 @@ KALVORA_REGISTER_COMPONENT(VariationPopupManager)
 
 namespace {
 constexpr std::string_view kTick = "UpdateTimer";
-}
+constexpr std::string_view kAutoplay = "AutoplayVariation";
+}  // namespace
 
 void VariationPopupManager::BindReferences(engine::ReferenceBinder& b) {
   b.Bind("variationSelectionPopup", variationSelectionPopup);
@@ -63,6 +66,19 @@ void VariationPopupManager::showVariationSelection(float time) {
   if (!(time > 0)) return;
   if (variationSelectionPopup) variationSelectionPopup->OpenForcefully();
   StartTimer(time);
+  // The autoplay policy presses one of the list's buttons after a moment's
+  // thought, well inside the countdown, as a person would.
+  if (Autoplay::policy != AutoplayPolicy::None && variationSelectionPopup &&
+      variationSelectionPopup->isOpen)
+    Invoke(kAutoplay, Autoplay::kThinkSeconds, [this] { AutoplayPress(); });
+}
+
+void VariationPopupManager::AutoplayPress() {
+  const auto code = Autoplay::ChooseVariation(
+      Autoplay::policy, codes_,
+      std::uniform_real_distribution<double>(0, 1)(ExtentionMethods::RandomSource()));
+  if (!code) return;
+  if (engine::Button* button = ButtonFor(*code)) button->Click();
 }
 
 void VariationPopupManager::showVariation(float time, PlayerController* dealer) {
@@ -104,6 +120,7 @@ void VariationPopupManager::UpdateTimer() {
 
 void VariationPopupManager::StopTimer() {
   CancelInvoke(kTick);
+  CancelInvoke(kAutoplay);
   if (variationSelectionPopup && variationSelectionPopup->isOpen)
     variationSelectionPopup->CloseForcefully();
   if (variationPopup) variationPopup->SetActive(false);

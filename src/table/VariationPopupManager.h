@@ -63,6 +63,8 @@ class VariationPopupManager : public engine::Component {
   void OnDestroy() override;
 
  private:
+  // The autoplay policy's choice (kalvora --autoplay), pressed on the list.
+  void AutoplayPress();
   std::vector<std::int64_t> codes_;
   std::vector<engine::Button*> buttons_;
 };

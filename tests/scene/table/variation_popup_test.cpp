@@ -5,6 +5,7 @@
 #include <string>
 
 #include "scene/table/GameWorld.h"
+#include "table/Autoplay.h"
 #include "table/VariationPopupManager.h"
 #include "ui/Popup.h"
 
@@ -112,6 +113,69 @@ TEST_F(VariationPopupTest, OthersSeeWhoChoosesUntilTheNextStatus) {
   socket.Push("ON_PLAYER_STATUS_CHANGE",
               Json{{"PlayerUserId", "u1"}, {"PlayerStatus", 0}, {"PlayerLastAmount", 0}});
   EXPECT_FALSE(BannerShown());
+}
+
+struct AutoCase {
+  const char* name;
+  const char* dealer;
+  double timer;
+  int sent;  // SELECT_TABLE_VARIATION sent
+};
+
+class VariationAutoplay : public VariationPopupTest,
+                          public ::testing::WithParamInterface<AutoCase> {
+ protected:
+  void TearDown() override {
+    Autoplay::policy = AutoplayPolicy::None;
+    VariationPopupTest::TearDown();
+  }
+};
+
+// The autoplay policy chooses on the list's own buttons, only for its own
+// deal and only while the list is open.
+TEST_P(VariationAutoplay, TheDealingPlayerChoosesOnTheList) {
+  const AutoCase& c = GetParam();
+  Autoplay::policy = AutoplayPolicy::Cautious;
+  Choosing(c.dealer, c.timer);
+  world.Advance(Autoplay::kThinkSeconds - 0.1);
+  EXPECT_EQ(socket.Count("SELECT_TABLE_VARIATION"), 0);
+  world.Advance(0.2);
+  world.Advance(20);
+  ASSERT_EQ(socket.Count("SELECT_TABLE_VARIATION"), c.sent);
+  EXPECT_FALSE(ListOpen());
+  if (c.sent) {
+    const auto code =
+        socket.Last("SELECT_TABLE_VARIATION")->body["VariationType"].get<std::int64_t>();
+    EXPECT_NE(chooser()->ButtonFor(code), nullptr) << code;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, VariationAutoplay,
+                         ::testing::Values(AutoCase{"OwnDeal", "me", 2, 1},
+                                           AutoCase{"AnothersDeal", "u4", 2, 0},
+                                           // a second left: the list closes before the press
+                                           AutoCase{"NoTimeToThink", "me", 18.5, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(VariationPopupTest, TheNextStatusCancelsTheAutoplayChoice) {
+  Autoplay::policy = AutoplayPolicy::RandomLegal;
+  Choosing("me", 2);
+  world.Advance(Autoplay::kThinkSeconds / 2);
+  socket.Push("ON_PLAYER_STATUS_CHANGE",
+              Json{{"PlayerUserId", "u1"}, {"PlayerStatus", 0}, {"PlayerLastAmount", 0}});
+  world.Advance(Autoplay::kThinkSeconds);
+  Autoplay::policy = AutoplayPolicy::None;
+  EXPECT_EQ(socket.Count("SELECT_TABLE_VARIATION"), 0);
+}
+
+TEST(AutoplayVariation, PicksFromTheListOrNothing) {
+  const std::int64_t codes[] = {1, 6, 13};
+  EXPECT_EQ(Autoplay::ChooseVariation(AutoplayPolicy::Cautious, codes, 0.0), 1);
+  EXPECT_EQ(Autoplay::ChooseVariation(AutoplayPolicy::RandomLegal, codes, 0.5), 6);
+  EXPECT_EQ(Autoplay::ChooseVariation(AutoplayPolicy::Cautious, codes, 0.999), 13);
+  EXPECT_EQ(Autoplay::ChooseVariation(AutoplayPolicy::Cautious, codes, 1.0), 13);
+  EXPECT_EQ(Autoplay::ChooseVariation(AutoplayPolicy::None, codes, 0.5), std::nullopt);
+  EXPECT_EQ(Autoplay::ChooseVariation(AutoplayPolicy::Cautious, {}, 0.5), std::nullopt);
 }
 
 }  // namespace
