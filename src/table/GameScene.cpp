@@ -86,6 +86,7 @@ void GameScene::Configure(const nlohmann::json& p) {
       {"clockTickSound", &clockTickSound}, {"fullPotSound", &fullPotSound},
       {"WinnerSound", &WinnerSound},       {"SR_sound", &SR_sound},
       {"SR_sound1", &SR_sound1},           {"SSRSound", &SSRSound},
+      {"cardPackSound", &cardPackSound},   {"cardSeenSound", &cardSeenSound},
   };
   for (const auto& [key, clip] : clips) ui::ReadClip(p, key, *clip);
   const std::pair<const char*, engine::SpriteRef*> sprites[] = {

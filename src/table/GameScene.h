@@ -15,9 +15,8 @@
 // Properties: the badge sprites "Blind_Img" ... "Decline_Img", the icons
 // "Blind_Icon" ... "SShow_Icon", the clips "chipThrowSound", "myTurnSound",
 // "clockTickSound", "fullPotSound", "WinnerSound", "SR_sound", "SR_sound1",
-// "SSRSound", the countdown numbers "SR_sprites" (entries 1 to 6 used),
-// "timerUpdateTime".
-// References: "players" (five seats in screen order), "backMenuPopup",
+// "SSRSound", "cardPackSound", "cardSeenSound", the countdown numbers "SR_sprites" (entries 1 to 6
+// used), "timerUpdateTime". References: "players" (five seats in screen order), "backMenuPopup",
 // "backBtn", "lobbyBtn", "switchTableBtn", "messageUI", "messageText",
 // "maxChaalText", "potLimitText", "dealCoin", "crownObject", "timerAnimation",
 // "timerParticle", "SR_img1", "SR_img2", "SR_glow", "FullpotParticle",
@@ -107,7 +106,7 @@ class GameScene : public engine::Component {
 
   // ---- scene properties ----
   engine::AudioClipRef chipThrowSound, myTurnSound, clockTickSound, fullPotSound, WinnerSound,
-      SR_sound, SR_sound1, SSRSound;
+      SR_sound, SR_sound1, SSRSound, cardPackSound, cardSeenSound;
   std::vector<engine::SpriteRef> SR_sprites;
   engine::SpriteRef Blind_Img, Chaal_Img, Seen_Img, Pack_Img, Show_Img, SShow_Img, Win_Img,
       Accept_Img, Decline_Img;

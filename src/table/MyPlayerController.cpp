@@ -12,9 +12,11 @@
 #include "protocol/Requests.h"
 #include "table/Autoplay.h"
 #include "table/ChipViewManager.h"
+#include "table/DealerManager.h"
 #include "table/GameScene.h"
 #include "table/TableSeats.h"
 #include "ui/Popup.h"
+#include "ui/SoundSetting.h"
 
 namespace kalvora {
 
@@ -28,6 +30,15 @@ namespace ev = protocol::EventName;
 constexpr float kLowChipsSeconds = 2.5f;
 // Seconds from pressing see to the cards shown face up.
 constexpr double kSeeSeconds = 1;
+// Volume of the card sounds of a see and a pack.
+constexpr int kCardSoundVolume = 50;
+// Seconds from a result on the local seat to the dealer's remark on it.
+constexpr float kResultRemarkSeconds = 1;
+
+void PlayCardSound(engine::AudioClipRef GameScene::*clip) {
+  if (SoundSetting::intance && GameScene::intance)
+    SoundSetting::intance->playEffectSound(GameScene::intance->*clip, kCardSoundVolume);
+}
 
 void Show(engine::Button* b, bool shown) {
   if (b) b->gameObject()->SetActive(shown);
@@ -184,6 +195,7 @@ void MyPlayerController::OnChalbtn() {
   UpdateStatus(status, amount, true);
   OnPlayerTurnEnd();
   if (isRaised) ++playerRaiseCount;
+  if (DealerManager::intance) DealerManager::intance->ShowActionMessage(0);
   ThrowChipAnimation();
 }
 
@@ -220,6 +232,7 @@ void MyPlayerController::OnPackbtn() {
   Show(seeBtn, false);
   UpdateBtn();
   PutCard(true);
+  PlayCardSound(&GameScene::cardPackSound);
 }
 
 void MyPlayerController::OnSeeBtn() {
@@ -231,6 +244,7 @@ void MyPlayerController::OnSeeBtn() {
   Show(seeBtn, false);
   // The stake still as a blind player's: the server keeps the last stake.
   const std::int64_t stake = chaalAmount();
+  PlayCardSound(&GameScene::cardSeenSound);
   Invoke("AfterSeenBtn", kSeeSeconds, [this] { AfterSeenBtn(); });
   UpdateStatus(PlayerStatus::CardSeen, stake, false);
   isCardSeen = true;
@@ -239,6 +253,7 @@ void MyPlayerController::OnSeeBtn() {
 
 void MyPlayerController::AfterSeenBtn() {
   setOpenCloseCards(true);
+  if (DealerManager::intance) DealerManager::intance->ShowCardSeenMessage();
 }
 
 void MyPlayerController::UpdateStatus(std::int64_t status, std::int64_t amount, bool calculate) {
@@ -405,11 +420,13 @@ void MyPlayerController::SetPlayerStatus(std::int64_t status, std::int64_t lastA
       if (GameScene::intance) GameScene::intance->StopTimer();
       setPlayerColor(0);
       if (GameScene::intance) GameScene::intance->SetupCrown();
+      if (DealerManager::intance) DealerManager::intance->ShowWinMessage(kResultRemarkSeconds);
       break;
     case Loss:
       PutcardDelay(3);
       OnPlayerTurnEnd();
       setPlayerColor(0);
+      if (DealerManager::intance) DealerManager::intance->ShowLossMessage(kResultRemarkSeconds);
       break;
     default:  // 4, 6, 15 and above
       break;

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "scene/table/GameWorld.h"
+#include "table/Autoplay.h"
+#include "table/DealerManager.h"
 #include "ui/Popup.h"
 
 namespace kalvora::testing {
@@ -209,6 +211,113 @@ TEST_F(ActionPanelTest, TheSideShowAnswersCarryTheRequester) {
   // A refusal names the next player in the round: Kabir after seat 3.
   EXPECT_EQ((*a)["SideShowUserId"], "u4");
   EXPECT_EQ(socket.Count("SIDESHOW_RESPONSE"), 2);
+}
+
+bool Among(const std::vector<DealerMessage>& list, const std::string& said) {
+  for (const auto& m : list)
+    if (m.message == said) return true;
+  return false;
+}
+
+TEST_F(ActionPanelTest, SeeAndPackSoundAndTheDealerRemarksOnTheLocalPlayersMoves) {
+  Playing();
+  DealerManager* dealer = DealerManager::intance;
+  ASSERT_NE(dealer, nullptr);
+  const auto& en = dealer->dealerLanguages.at(0).soundList;
+  const protocol::WireCard pair[] = {{1, 9}, {2, 9}, {3, 4}};
+  me()->SetCard(pair);
+  Turn("me", 3);
+  dealer->lastRemark.clear();
+  me()->seeBtn->Click();
+  EXPECT_EQ(Played("Sounds/CardSeen"), 1);
+  EXPECT_EQ(dealer->lastRemark, "");  // the remark once the cards are up
+  world.Advance(1.1);
+  EXPECT_TRUE(Among(en.pairCardMessage, dealer->lastRemark)) << dealer->lastRemark;
+  EXPECT_EQ(Played("Sounds/Pack"), 0);
+  me()->packBtn->Click();
+  EXPECT_EQ(Played("Sounds/Pack"), 1);
+
+  // The result on the local seat: the win remark a second later, and the
+  // loss remark of a plain loss at once.
+  dealer->lastRemark.clear();
+  me()->SetPlayerStatus(PlayerStatus::Winner, 300, true);
+  world.Advance(0.9);
+  EXPECT_EQ(dealer->lastRemark, "");
+  world.Advance(0.2);
+  EXPECT_TRUE(Among(en.winMessage, dealer->lastRemark)) << dealer->lastRemark;
+  dealer->lastRemark.clear();
+  me()->SetPlayerStatus(PlayerStatus::Loss, 0, false);
+  EXPECT_TRUE(Among(en.lossMessage, dealer->lastRemark)) << dealer->lastRemark;
+}
+
+// The autoplay policy presses the panel's buttons, so what it sends is what
+// a person's presses send.
+class AutoplayPanel : public ActionPanelTest {
+ protected:
+  void TearDown() override {
+    Autoplay::policy = AutoplayPolicy::None;
+    ActionPanelTest::TearDown();
+  }
+  void Hand(const protocol::WireCard (&cards)[3]) { me()->SetCard(cards); }
+};
+
+TEST_F(AutoplayPanel, CautiousSeesThenChaalsOnAPairAfterThinking) {
+  Autoplay::policy = AutoplayPolicy::Cautious;
+  Playing();
+  Hand({{1, 9}, {2, 9}, {3, 4}});
+  Turn("me", 3);
+  world.Advance(Autoplay::kThinkSeconds - 0.1);
+  EXPECT_EQ(Statuses(), 0);
+  world.Advance(0.2);
+  ASSERT_EQ(Statuses(), 1);
+  EXPECT_EQ(LastStatus()["Status"], PlayerStatus::CardSeen);
+  world.Advance(1.3);
+  ASSERT_EQ(Statuses(), 2);
+  EXPECT_EQ(LastStatus()["Status"], PlayerStatus::Chaal);
+  EXPECT_EQ(LastStatus()["LastAmount"], 200);  // seen after a blind boot of 100
+  EXPECT_FALSE(me()->playerUI->isOpen);
+  world.Advance(5);
+  EXPECT_EQ(Statuses(), 2);  // one move a turn
+}
+
+TEST_F(AutoplayPanel, CautiousPacksAHighCardAndATurnThatEndsPressesNothing) {
+  Autoplay::policy = AutoplayPolicy::Cautious;
+  Playing();
+  Hand({{1, 2}, {2, 9}, {3, 13}});
+  Turn("me", 3);
+  world.Advance(Autoplay::kThinkSeconds + 1.4);
+  ASSERT_EQ(Statuses(), 2);
+  EXPECT_EQ(LastStatus()["Status"], PlayerStatus::Packed);
+  EXPECT_EQ(Played("Sounds/Pack"), 1);
+
+  // The next round: the turn passes on (timed out) before the policy presses.
+  Playing();
+  const int sent = Statuses();
+  Turn("me", 3);
+  world.Advance(Autoplay::kThinkSeconds / 2);
+  Turn("u4", 4, PlayerStatus::TimeOut, 0, "me");
+  world.Advance(Autoplay::kThinkSeconds);
+  EXPECT_EQ(Statuses(), sent);
+}
+
+TEST_F(AutoplayPanel, RandomLegalSendsOnlyMovesThePanelOffers) {
+  Autoplay::policy = AutoplayPolicy::RandomLegal;
+  for (int round = 0; round < 12; ++round) {
+    SCOPED_TRACE(round);
+    Playing();
+    Hand({{1, 2}, {2, 9}, {3, 13}});
+    Turn("me", 3);
+    const StakeRules::Moves offered = StakeRules::Offered(*me(), me()->Situation());
+    const int before = Statuses();
+    world.Advance(Autoplay::kThinkSeconds + 0.1);
+    ASSERT_EQ(Statuses(), before + 1);
+    const StakeRules::Move sent{LastStatus()["Status"].get<std::int64_t>(),
+                                LastStatus()["LastAmount"].get<std::int64_t>()};
+    bool found = false;
+    for (const auto& m : offered.view()) found |= m == sent;
+    EXPECT_TRUE(found) << sent.status << " " << sent.amount;
+    world.Advance(5);
+  }
 }
 
 }  // namespace
