@@ -28,7 +28,9 @@ const USAGE = `usage: node devserver/src/main.js [options]
   --settings PATH    configuration resource (default $KALVORA_SETTINGS_FILE, else
                      $KALVORA_ASSETS/GameSettingFile.json, else ../assets/GameSettingFile.json)
   --tool PATH        kalvora-tool binary (default: $KALVORA_TOOL, else build/*/src/tool/kalvora-tool)
-  --quiet            log warnings and errors only`;
+  --quiet            log warnings and errors only
+  --test-hooks       answer GET /test/state with the tables, balances, the house's take and
+                     refused requests, for end-to-end tests (never in a normal run)`;
 
 const INT_OPTIONS = {
   '--port': 'port',
@@ -64,6 +66,7 @@ function defaults() {
     settingsPath: null,
     toolPath: null,
     quiet: false,
+    testHooks: false,
   };
 }
 
@@ -81,6 +84,8 @@ function parseArgs(argv) {
       opts.plain = true;
     } else if (a === '--quiet') {
       opts.quiet = true;
+    } else if (a === '--test-hooks') {
+      opts.testHooks = true;
     } else if (a in INT_OPTIONS) {
       const v = next();
       if (!/^\d{1,12}$/.test(v)) throw new Error(`${a} needs a whole number, not "${v}"`);

@@ -21,6 +21,7 @@ const { IdentityProvider } = require('./identity');
 const { GameSocket } = require('./socket');
 const { TablePersistence } = require('./persist');
 const { makeLog } = require('./log');
+const { TestHooks } = require('./testhooks');
 
 // Stakes of rounds that a stop cut short, at tables that could not be
 // restored, go back to the players who made them.
@@ -72,8 +73,10 @@ async function start(argv = process.argv.slice(2), env = process.env) {
   refundOpenRounds(ctx, ctx.persist.restore());
 
   const web = new WebApi(ctx);
+  const hooks = opts.testHooks ? new TestHooks(ctx) : null;
   const server = http.createServer((req, res) => {
     try {
+      if (hooks && hooks.handle(req, res)) return;
       web.handle(req, res);
     } catch (e) {
       log.error(`http: ${e.stack || e}`);

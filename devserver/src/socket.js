@@ -122,7 +122,10 @@ class GameSocket {
     try {
       const out = h.fn(socket, body, user);
       if (out !== undefined) {
-        if (out.StatusCode !== undefined && out.StatusCode !== 200) this.ctx.log.info(`socket ${socket.id}: ${event} refused: ${out.Message}`);
+        if (out.StatusCode !== undefined && out.StatusCode !== 200) {
+          this.ctx.log.info(`socket ${socket.id}: ${event} refused: ${out.Message}`);
+          if (this.ctx.onRefused) this.ctx.onRefused(user, event, out);
+        }
         reply(out);
       }
     } catch (e) {

@@ -204,6 +204,8 @@ class Table {
       }
     }
     if (stake) seat.staked += amount;
+    // What is not staked goes to the house (gifts, tips, dealers).
+    else if (this.ctx.house) this.ctx.house[this.currency] += amount;
   }
 
   credit(seat, amount) {
@@ -689,7 +691,10 @@ class Table {
     }
     const next = stakes.nextPlaying(this.seats, from.sitIndex);
     if (this.variation === V.FACE_OFF && this.acted.has(next.sitIndex)) {
-      // Face Off: one betting round, then every hand still in is shown.
+      // Face Off: one betting round, then every hand still in is shown. No
+      // turn follows to carry the last move to the others: it goes as a
+      // status change (a time-out has been told already, a 1 is no move).
+      if (last && last.seat && last.status !== 1 && last.status !== 10) this.statusChange(last.seat, last.status, last.amount, last.seat);
       this.showdown(alive, null);
       return;
     }

@@ -58,7 +58,11 @@ test('every variation settles by its rule', async (t) => {
       const m = dealer.mark();
       first.status(roomId, seats[first.id], 5, boot, { VariationType: 4 });
       await dealer.next('ON_PLAYER_TURN_CHANGE', (d) => d.CurrentPlayerId === dealer.id, { since: m });
+      const mo = first.mark();
       dealer.status(roomId, seats[dealer.id], 5, boot, { VariationType: 4 });
+      // No turn follows the last bet: the others learn it as a status change.
+      const echo = await first.next('ON_PLAYER_STATUS_CHANGE', (d) => d.PlayerUserId === dealer.id, { since: mo });
+      assert.deepEqual([echo.PlayerStatus, echo.PlayerLastAmount], [5, boot], 'the last bet of a Face Off reaches the others');
       pot += 2 * boot;
       requester = null;
     } else {

@@ -10,8 +10,26 @@ std::optional<AutoplayPolicy> Autoplay::Parse(std::string_view name) {
   return std::nullopt;
 }
 
+std::int64_t Autoplay::ChaalLimit(rules::HandType hand) {
+  switch (hand) {
+    case rules::HandType::HighCard:
+      return 0;
+    case rules::HandType::Pair:
+      return 2;
+    case rules::HandType::Color:
+      return 3;
+    case rules::HandType::Sequence:
+      return 4;
+    case rules::HandType::PureSequence:
+    case rules::HandType::Trail:
+      return 8;
+  }
+  return 0;
+}
+
 StakeRules::Move Autoplay::Decide(AutoplayPolicy policy, const StakeRules::Moves& offered,
-                                  bool seen, std::optional<rules::HandType> hand, double pick) {
+                                  bool seen, std::optional<rules::HandType> hand, double pick,
+                                  std::int64_t chaals) {
   const auto moves = offered.view();
   const StakeRules::Move pack{PlayerStatus::Packed, 0};
   auto find = [&moves](std::int64_t status) -> std::optional<StakeRules::Move> {
@@ -29,9 +47,18 @@ StakeRules::Move Autoplay::Decide(AutoplayPolicy policy, const StakeRules::Moves
     if (auto blind = find(PlayerStatus::Blind)) return *blind;
     return pack;
   }
-  if (hand && *hand >= rules::HandType::Pair)
+  if (!hand || *hand < rules::HandType::Pair) return pack;
+  if (auto show = find(PlayerStatus::Show)) return *show;
+  if (chaals < ChaalLimit(*hand))
     if (auto chaal = find(PlayerStatus::Chaal)) return *chaal;
+  if (auto side = find(PlayerStatus::SideShow)) return *side;
   return pack;
+}
+
+bool Autoplay::AcceptSideShow(AutoplayPolicy policy, std::optional<rules::HandType> hand,
+                              double pick) {
+  if (policy == AutoplayPolicy::RandomLegal) return pick < 0.5;
+  return hand && *hand >= rules::HandType::Pair;
 }
 
 std::optional<std::int64_t> Autoplay::ChooseVariation(AutoplayPolicy policy,

@@ -2,9 +2,14 @@
 // panel's buttons, the way a person would: real clients fill tables in tests
 // and load runs with it (kalvora --headless --autoplay POLICY).
 //   "cautious": see the cards, then chaal on a pair or better, else pack
-//               (blind where the cards cannot be seen yet);
+//               (blind where the cards cannot be seen yet); with a hand to
+//               chaal on it shows as soon as two are left, and chaals only a
+//               few times (more on a stronger hand) before it asks for a side
+//               show where one is offered, else packs: it never lets the pot
+//               run up on a middling hand, so its rounds end;
 //   "random-legal": any move the panel offers.
-// Both pick the variation at random from the dealer's list, when the local
+// Both answer a side show asked of them on the popup's buttons, and both
+// pick the variation at random from the dealer's list, when the local
 // player deals on a variation table.
 #pragma once
 
@@ -28,9 +33,17 @@ struct Autoplay {
 
   static std::optional<AutoplayPolicy> Parse(std::string_view name);
   // The move to press now, among those offered; `pick` in [0, 1) chooses for
-  // the random policy. The hand is the local player's (none before seeing).
+  // the random policy. The hand is the local player's (none before seeing);
+  // `chaals` how many chaals he made this round.
   static StakeRules::Move Decide(AutoplayPolicy policy, const StakeRules::Moves& offered, bool seen,
-                                 std::optional<rules::HandType> hand, double pick);
+                                 std::optional<rules::HandType> hand, double pick,
+                                 std::int64_t chaals = 0);
+  // The answer to a side show asked of the local player: cautious accepts
+  // with a pair or better, random-legal either way by `pick`.
+  static bool AcceptSideShow(AutoplayPolicy policy, std::optional<rules::HandType> hand,
+                             double pick);
+  // How many chaals the cautious policy makes on a hand before it stops.
+  static std::int64_t ChaalLimit(rules::HandType hand);
   // The variation to press in the dealer's list; `pick` in [0, 1). None for
   // an empty list.
   static std::optional<std::int64_t> ChooseVariation(AutoplayPolicy policy,

@@ -31,11 +31,13 @@ void GameScene::ShowSideShowPopup(PlayerController* requester) {
   if (!requester) return;
   ShowPicture(SS_playerImage, requester);
   if (SS_detaile) SS_detaile->SetText(requester->playerName + " request you for sideshow.");
-  if (auto* mine = dynamic_cast<MyPlayerController*>(myPlayer())) {
+  auto* mine = dynamic_cast<MyPlayerController*>(myPlayer());
+  if (mine) {
     mine->sideShowUserId = requester->playerId;
     mine->sideShowUserSitIndex = requester->sitIndex;
   }
   if (sideShowPopup) sideShowPopup->OpenForcefully();
+  if (mine) mine->OnSideShowAsked();
 }
 
 void GameScene::CloseSideShowPopup() {

@@ -464,7 +464,8 @@ void MyPlayerController::AutoplayPress() {
   if (isCardSeen && game.result) hand = game.result->handType;
   const StakeRules::Move m = Autoplay::Decide(
       Autoplay::policy, offered, isCardSeen, hand,
-      std::uniform_real_distribution<double>(0, 1)(ExtentionMethods::RandomSource()));
+      std::uniform_real_distribution<double>(0, 1)(ExtentionMethods::RandomSource()),
+      playerChalCount);
   switch (m.status) {
     case PlayerStatus::CardSeen:
       seeBtn->Click();
@@ -486,6 +487,23 @@ void MyPlayerController::AutoplayPress() {
       packBtn->Click();
       return;
   }
+}
+
+void MyPlayerController::OnSideShowAsked() {
+  if (Autoplay::policy != AutoplayPolicy::None)
+    Invoke("AutoplayAnswer", Autoplay::kThinkSeconds, [this] { AutoplayAnswer(); });
+}
+
+void MyPlayerController::AutoplayAnswer() {
+  GameScene* table = GameScene::intance;
+  if (!table || !table->sideShowPopup || !table->sideShowPopup->isOpen) return;
+  std::optional<rules::HandType> hand;
+  if (isCardSeen && game.result) hand = game.result->handType;
+  const bool accept = Autoplay::AcceptSideShow(
+      Autoplay::policy, hand,
+      std::uniform_real_distribution<double>(0, 1)(ExtentionMethods::RandomSource()));
+  engine::Button* button = accept ? sideshowAccept : sideshowDeclin;
+  if (button) button->Click();
 }
 
 void MyPlayerController::OnPlayerTurnEnd() {

@@ -71,6 +71,9 @@ class MyPlayerController : public PlayerController {
   void AfterSeenBtn();
   void onSideShowAccept();
   void onSideShowDecline();
+  // The table's side-show popup asks the local player (the autoplay policy
+  // answers it on its buttons).
+  void OnSideShowAsked();
   // Sets the seat's status and stake and sends them; with calculate the
   // stake moves from the chips to the pot.
   void UpdateStatus(std::int64_t status, std::int64_t amount, bool calculate);
@@ -91,6 +94,7 @@ class MyPlayerController : public PlayerController {
  private:
   // The autoplay policy's press for this turn.
   void AutoplayPress();
+  void AutoplayAnswer();
   void LowChips();
   void HideLuck();
 };

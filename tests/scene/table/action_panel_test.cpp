@@ -300,6 +300,34 @@ TEST_F(AutoplayPanel, CautiousPacksAHighCardAndATurnThatEndsPressesNothing) {
   EXPECT_EQ(Statuses(), sent);
 }
 
+TEST_F(AutoplayPanel, CautiousAnswersASideShowOnThePopupByItsHand) {
+  Autoplay::policy = AutoplayPolicy::Cautious;
+  Playing();
+  me()->isCardSeen = true;
+  struct {
+    protocol::WireCard cards[3];
+    int status;
+  } cases[] = {{{{1, 9}, {2, 9}, {3, 4}}, 8}, {{{1, 2}, {2, 9}, {3, 13}}, 9}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.status);
+    me()->SetCard(c.cards);
+    const int answers = socket.Count("SIDESHOW_RESPONSE");
+    table->ShowSideShowPopup(ByUser("u4"));
+    world.Advance(Autoplay::kThinkSeconds - 0.1);
+    EXPECT_EQ(socket.Count("SIDESHOW_RESPONSE"), answers);
+    world.Advance(0.2);
+    ASSERT_EQ(socket.Count("SIDESHOW_RESPONSE"), answers + 1);
+    EXPECT_EQ(socket.Last("SIDESHOW_RESPONSE")->body["Status"], c.status);
+    EXPECT_FALSE(table->sideShowPopup->isOpen);
+  }
+  // A popup closed before the answer (the request timed out) is not answered.
+  const int answers = socket.Count("SIDESHOW_RESPONSE");
+  table->ShowSideShowPopup(ByUser("u4"));
+  table->CloseSideShowPopup();
+  world.Advance(Autoplay::kThinkSeconds * 2);
+  EXPECT_EQ(socket.Count("SIDESHOW_RESPONSE"), answers);
+}
+
 TEST_F(AutoplayPanel, RandomLegalSendsOnlyMovesThePanelOffers) {
   Autoplay::policy = AutoplayPolicy::RandomLegal;
   for (int round = 0; round < 12; ++round) {

@@ -212,6 +212,7 @@ struct AutoCase {
   std::optional<kalvora::rules::HandType> hand;
   double pick;
   Move want;
+  std::int64_t chaals = 0;
 };
 
 class AutoplayTest : public ::testing::TestWithParam<AutoCase> {};
@@ -220,7 +221,7 @@ TEST_P(AutoplayTest, PressesAnOfferedMove) {
   const AutoCase& c = GetParam();
   Moves m;
   for (const Move& x : c.offered) m.list[m.count++] = x;
-  EXPECT_EQ(Autoplay::Decide(c.policy, m, c.seen, c.hand, c.pick), c.want);
+  EXPECT_EQ(Autoplay::Decide(c.policy, m, c.seen, c.hand, c.pick, c.chaals), c.want);
 }
 
 using kalvora::AutoplayPolicy;
@@ -262,6 +263,44 @@ INSTANTIATE_TEST_SUITE_P(Cases, AutoplayTest,
                                                     HandType::Trail,
                                                     0,
                                                     {2, 0}},
+                                           AutoCase{"CautiousShowsAPairWhenTwoAreLeft",
+                                                    AutoplayPolicy::Cautious,
+                                                    PS2{{2, 0}, {3, 20}, {3, 40}, {6, 20}},
+                                                    true,
+                                                    HandType::Pair,
+                                                    0,
+                                                    {6, 20}},
+                                           AutoCase{"CautiousNeverShowsAHighCard",
+                                                    AutoplayPolicy::Cautious,
+                                                    PS2{{2, 0}, {3, 20}, {6, 20}},
+                                                    true,
+                                                    HandType::HighCard,
+                                                    0,
+                                                    {2, 0}},
+                                           AutoCase{"CautiousPairAtItsLimitAsksASideShow",
+                                                    AutoplayPolicy::Cautious,
+                                                    PS2{{2, 0}, {3, 20}, {3, 40}, {7, 20}},
+                                                    true,
+                                                    HandType::Pair,
+                                                    0,
+                                                    {7, 20},
+                                                    2},
+                                           AutoCase{"CautiousPairAtItsLimitPacks",
+                                                    AutoplayPolicy::Cautious,
+                                                    PS2{{2, 0}, {3, 20}, {3, 40}},
+                                                    true,
+                                                    HandType::Pair,
+                                                    0,
+                                                    {2, 0},
+                                                    2},
+                                           AutoCase{"CautiousTrailGoesOn",
+                                                    AutoplayPolicy::Cautious,
+                                                    PS2{{2, 0}, {3, 20}, {3, 40}, {7, 20}},
+                                                    true,
+                                                    HandType::Trail,
+                                                    0,
+                                                    {3, 20},
+                                                    7},
                                            AutoCase{"RandomFirst",
                                                     AutoplayPolicy::RandomLegal,
                                                     PS2{{2, 0}, {4, 10}, {5, 10}},
