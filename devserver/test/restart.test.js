@@ -157,3 +157,69 @@ test('a table restored between rounds deals once its players are back', async (t
   assert.ok(Date.now() - back < 1000, 'dealt as soon as both are back');
   assert.equal(deal.UserData.filter((u) => u.UserId).length, 2);
 });
+
+// Everyone logs in again after a restart and joins the table the login names.
+async function comeBack(server, players, roomId) {
+  const out = [];
+  for (const p of players) {
+    const q = new Player(server, p.user);
+    await q.connect();
+    const login = await q.login();
+    assert.equal(login.Content.RoomId, roomId, `${p.user.Name} is sent back`);
+    out.push(q);
+  }
+  const snaps = [];
+  for (const q of out) snaps.push((await q.join(roomId)).Content);
+  return { players: out, snaps };
+}
+
+test('a side show waiting for its answer and a show being turned over both survive a kill', async (t) => {
+  const dataDir = tempDir('restart');
+  const args = ['--show-ms', '1500'];
+  const onDisk = (server, roomId, phase) => waitFor(() => (stateOnDisk(server).tables.list.find((x) => x.id === roomId) || {}).phase === phase, `${phase} on disk`);
+  let server = await startServer(args, { dataDir });
+  t.after(() => server.stop());
+  let [a, b, c] = [await newPlayer(server, 'Asha'), await newPlayer(server, 'Bala'), await newPlayer(server, 'Chetan')];
+  const marks = [a, b, c].map((p) => p.mark());
+  const { roomId } = await seatAll([a, b, c]);
+  await b.next('ON_PLAYER_TURN_CHANGE', (d) => d.CurrentPlayerId === b.id, { since: marks[1] });
+  b.status(roomId, 1, 5, 100);
+  await c.next('ON_PLAYER_TURN_CHANGE', (d) => d.CurrentPlayerId === c.id, { since: marks[2] });
+  c.status(roomId, 2, 4, 100);
+  let m = a.mark();
+  c.status(roomId, 2, 3, 200);
+  await a.next('ON_PLAYER_TURN_CHANGE', (d) => d.CurrentPlayerId === a.id, { since: m });
+  a.status(roomId, 0, 4, 200);
+  a.status(roomId, 0, 7, 200);
+  await onDisk(server, roomId, 'sideshow');
+  [a, b, c].forEach((p) => p.close());
+  await server.stop('SIGKILL');
+
+  // Back: the side show still waits for Chetan's answer.
+  server = await startServer(args, { dataDir });
+  let back = await comeBack(server, [a, b, c], roomId);
+  [a, b, c] = back.players;
+  assert.equal(back.snaps[2].PotAmount, 800);
+  assert.equal(back.snaps[2].UserData.find((u) => u.UserId === a.id).PlayerStatus, 3, 'the request is stored as 3');
+  const bm = b.mark();
+  c.emit('SIDESHOW_RESPONSE', { UserId: c.id, SitIndex: 2, RoomId: roomId, Status: 8, LastAmount: 200, SideShowUserId: a.id, SideShowSitIndex: 0 });
+  await b.next('ON_PLAYER_STATUS_CHANGE', (d) => d.PlayerStatus === 12, { since: bm });
+  const loser = await b.next('ON_PLAYER_STATUS_CHANGE', (d) => d.PlayerStatus === 2, { since: bm });
+  const left = [a, c].find((p) => p.id !== loser.PlayerUserId);
+  await b.next('ON_PLAYER_TURN_CHANGE', (d) => d.CurrentPlayerId === b.id, { since: bm });
+  b.status(roomId, 1, 6, 100);
+  await onDisk(server, roomId, 'showing');
+  [a, b, c].forEach((p) => p.close());
+  await server.stop('SIGKILL');
+
+  // Back again: the show is turned over and paid without anyone acting.
+  server = await startServer(args, { dataDir });
+  back = await comeBack(server, [a, b, c], roomId);
+  t.after(() => back.players.forEach((p) => p.close()));
+  const result = await back.players[0].next('ON_RESULT', () => true, { since: 0 });
+  assert.deepEqual(result.Users.map((u) => u.UserId).sort(), [b.id, left.id].sort());
+  assert.equal(result.Users.reduce((s, u) => s + u.WinAmount, 0), 900);
+  let sum = 0;
+  for (const p of [a, b, c]) sum += (await silverOf(server, p)).Silver;
+  assert.equal(sum, 3 * 1005000, 'every chip accounted for');
+});

@@ -108,13 +108,6 @@ class FaultRig {
       this.accounts.push(account);
     }
     this.roomId = roomId;
-    this.total = await waitFor(() => {
-      try {
-        return this.chipsNow();
-      } catch {
-        return null; // an account not on disk yet
-      }
-    }, 'the accounts on disk');
     try {
       for (const account of this.accounts) {
         const proxy = await new TcpProxy(this.port).listen();
@@ -128,6 +121,9 @@ class FaultRig {
     } finally {
       standIns.forEach((p) => p.close());
     }
+    // Counted once the sign-ups and the day's bonus of each first login are
+    // long on disk.
+    this.total = this.chipsNow();
     return this;
   }
 
