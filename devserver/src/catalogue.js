@@ -59,13 +59,13 @@ const GIFTS = [
   { Id: 9, Price: 25000, IsActive: 0, IsNew: 0 },
 ];
 
-// Dealers the table can hire: index = dealer id.
+// Dealers the table can hire: index = dealer id, the same list and prices
+// as the client's dealer service (a change is refused unless the client
+// asks the price the server holds).
 const DEALERS = [
-  { silverPrice: 0, goldPrice: 0 },
-  { silverPrice: 5000, goldPrice: 100 },
-  { silverPrice: 10000, goldPrice: 200 },
-  { silverPrice: 20000, goldPrice: 400 },
-  { silverPrice: 50000, goldPrice: 1000 },
+  { name: 'Asha', silverPrice: 5000, goldPrice: 50 },
+  { name: 'Ravi', silverPrice: 10000, goldPrice: 100 },
+  { name: 'Meera', silverPrice: 25000, goldPrice: 250 },
 ];
 
 const TIP_MINIMUM = { silver: 50, gold: 10 };

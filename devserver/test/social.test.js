@@ -61,13 +61,13 @@ test('chat, gifts, dealer, tips, voice and reports at a table', async (t) => {
 
   // A paid dealer change: the others are told (the payer applied it himself).
   m = all.map((p) => p.mark());
-  assert.equal((await a.request('CHANGE_TABLE_DEALER', { UserId: a.id, ...room, DealerId: 2, DealerPrice: 5 })).StatusCode, 400);
-  const dealer = await a.request('CHANGE_TABLE_DEALER', { UserId: a.id, ...room, DealerId: 2, DealerPrice: 10000 });
+  assert.equal((await a.request('CHANGE_TABLE_DEALER', { UserId: a.id, ...room, DealerId: 1, DealerPrice: 5 })).StatusCode, 400);
+  const dealer = await a.request('CHANGE_TABLE_DEALER', { UserId: a.id, ...room, DealerId: 1, DealerPrice: 10000 });
   assert.equal(dealer.StatusCode, 200);
   assert.equal(dealer.Content.Silver, 1005000 - 200 - 10000);
   const dc = await b.next('ON_TABLE_DEALER_CHANGE', () => true, { since: m[1] });
   assertFields(assert, dc, { UserId: 'text', DealerId: 'int', DealerPrice: 'int' }, 'dealer change');
-  assert.deepEqual([dc.UserId, dc.DealerId, dc.DealerPrice], [a.id, 2, 10000]);
+  assert.deepEqual([dc.UserId, dc.DealerId, dc.DealerPrice], [a.id, 1, 10000]);
   await sleep(50);
   assert.equal(a.events.slice(m[0]).filter((e) => e.event === 'ON_TABLE_DEALER_CHANGE').length, 0);
 
@@ -78,7 +78,7 @@ test('chat, gifts, dealer, tips, voice and reports at a table', async (t) => {
   const tip = await a.next('ON_PLAYER_STATUS_CHANGE', (d) => d.PlayerStatus === 15, { since: m[0] });
   assert.deepEqual([tip.PlayerUserId, tip.PlayerLastAmount], [c.id, 50]);
   const after = await a.join(roomId);
-  assert.deepEqual([after.Content.DealerId, after.Content.Tips], [2, 50]);
+  assert.deepEqual([after.Content.DealerId, after.Content.Tips], [1, 50]);
 
   // Voice: relayed to the others in the voice room only.
   assert.equal((await a.request('JOIN_VOICE_CHAT', { UserId: a.id, RoomId: roomId })).StatusCode, 200);

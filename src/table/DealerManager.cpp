@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <random>
 
@@ -53,8 +54,14 @@ bool OwnRanking(std::int64_t variation) {
 }  // namespace
 
 void DealerManager::BindReferences(engine::ReferenceBinder& b) {
-  b.Bind("dealerModelContainer", dealerModelContainer);
-  b.Bind("currentDealerObject", currentDealerObject);
+  // The figure stands on the table, the popups over everything: a manager
+  // kept beside its popups finds the figure when it wakes.
+  b.BindOptional("dealerModelContainer", dealerModelContainer);
+  b.BindOptional("currentDealerObject", currentDealerObject);
+  b.BindOptional("dealerTapBtn", dealerTapBtn);
+  b.BindOptional("changeBtn", changeBtn);
+  b.BindOptional("infoCloseBtn", infoCloseBtn);
+  b.BindOptional("changeCloseBtn", changeCloseBtn);
   b.BindOptional("tipBtn1", tipBtn1);
   b.BindOptional("tipBtn2", tipBtn2);
   b.BindOptional("dealerInfoPopup", dealerInfoPopup);
@@ -84,6 +91,34 @@ void DealerManager::Configure(const nlohmann::json& p) {
 void DealerManager::Awake() {
   intance = this;
   entries_.reserve(dealerList.size());
+  if (!currentDealerObject) currentDealerObject = engine().FindObjectOfType<DealerAnimation>(true);
+  if (!dealerModelContainer && currentDealerObject)
+    dealerModelContainer = currentDealerObject->gameObject()->Find("Models");
+  auto wire = [](engine::Button* button, std::function<void()> action) {
+    if (button) button->onClick.Add(std::move(action));
+  };
+  auto buttonOf = [](engine::GameObject* go) {
+    return go ? go->GetComponent<engine::Button>() : nullptr;
+  };
+  // The tip picker sits in a closed popup and wakes only when it first
+  // opens; until then its steps are wired from here.
+  if (tipNavigator) {
+    wire(tipNavigator->plusBtn, [this] { tipNavigator->OnPlus(); });
+    wire(tipNavigator->minusBtn, [this] { tipNavigator->OnMinus(); });
+  }
+  wire(dealerTapBtn, [this] { ShowDealerInfo(); });
+  wire(buttonOf(tipBtn1), [this] { GiveTip(); });
+  wire(buttonOf(tipBtn2), [this] { GiveHeart(); });
+  wire(changeBtn, [this] {
+    if (dealerInfoPopup) dealerInfoPopup->Close();
+    if (dealerChangePopup) dealerChangePopup->Open();
+  });
+  wire(infoCloseBtn, [this] {
+    if (dealerInfoPopup) dealerInfoPopup->Close();
+  });
+  wire(changeCloseBtn, [this] {
+    if (dealerChangePopup) dealerChangePopup->Close();
+  });
 }
 
 void DealerManager::Start() {
@@ -163,6 +198,9 @@ void DealerManager::SetupDealerChangePopup() {
       engine::GameObject* entry = engine::Instantiate(engine(), dealerItem, dealerListContainer);
       if (!entry) continue;
       entries_.push_back(entry);
+      // One row, centred in the list.
+      const float offset = static_cast<float>(i) - static_cast<float>(dealerList.size() - 1) / 2;
+      entry->rect.anchoredPosition = {offset * kEntryWidth, 0};
       std::vector<engine::Image*> images;
       std::vector<engine::Text*> texts;
       entry->GetComponentsInChildren(images, true);
@@ -292,6 +330,10 @@ void DealerManager::GiveTip() {
 
 void DealerManager::GiveHeart() {
   if (!tipNavigator) return;
+  // A heart is always heartPrice, whatever range the picker was last given
+  // (none before the first join answer or the info popup).
+  tipNavigator->SetMin(std::min<std::int64_t>(tipNavigator->Min(), heartPrice));
+  tipNavigator->SetMax(std::max<std::int64_t>(tipNavigator->Max(), heartPrice));
   tipNavigator->SetValue(heartPrice);
   GiveTip();
   GameManager::LogEvent("GiveTipByHeart");

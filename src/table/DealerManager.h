@@ -7,9 +7,11 @@
 // "dealerModelContainer" whenever the dealer changes; the deck, the bubble
 // and the kiss are the DealerAnimation's.
 //
-// References: "dealerModelContainer", "currentDealerObject"; optional:
-// "tipBtn1", "tipBtn2", "dealerInfoPopup", "TipContainer", "dealerImage",
-// "tipNavigator", "dealerNamelbl", "dealerTiplbl", "dealerTimelbl",
+// References, all optional: "dealerModelContainer", "currentDealerObject"
+// (when not named, the scene's DealerAnimation and its "Models"),
+// "dealerTapBtn" (opens the info), "changeBtn", "infoCloseBtn",
+// "changeCloseBtn", "tipBtn1" (tips), "tipBtn2" (a heart), "dealerInfoPopup", "TipContainer",
+// "dealerImage", "tipNavigator", "dealerNamelbl", "dealerTiplbl", "dealerTimelbl",
 // "dealerChangePopup", "dealerListContainer", "dealerLangDropdown",
 // "dealerItem" (template of one dealer entry: images, the third the
 // picture, and two texts, name and price, and a button).
@@ -55,6 +57,11 @@ class DealerManager : public engine::Component {
   engine::Text* dealerTiplbl = nullptr;
   engine::Text* dealerTimelbl = nullptr;
   Popup* dealerChangePopup = nullptr;
+  // Tapping the dealer, the info popup's change and close, the list's close.
+  engine::Button* dealerTapBtn = nullptr;
+  engine::Button* changeBtn = nullptr;
+  engine::Button* infoCloseBtn = nullptr;
+  engine::Button* changeCloseBtn = nullptr;
   engine::PrefabRef dealerItem;
   engine::GameObject* dealerListContainer = nullptr;
   DealerAnimation* currentDealerObject = nullptr;
@@ -75,6 +82,8 @@ class DealerManager : public engine::Component {
   static constexpr int kBluffResultChance = 80;
   static constexpr float kToastSeconds = 2.5f;
   static constexpr double kChangeMessageSeconds = 2;
+  // Canvas units between two entries of the dealer list.
+  static constexpr float kEntryWidth = 300;
 
   const DealerInfo* currentDealerInfo() const;
   void setupDealerModel();

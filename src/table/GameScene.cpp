@@ -287,6 +287,7 @@ void GameScene::SetEvent() {
         if (DealerManager::intance) DealerManager::intance->OnChangeDealer(m);
       },
       "Server OnChangeDealer : ");
+  SetSocialEvents();
 }
 
 void GameScene::UnSetEvent() {
@@ -347,6 +348,7 @@ void GameScene::OnJoinAnswer(const Reply<protocol::TableSnapshot>& reply) {
   }
   SetupGame(snapshot);
   if (DealerManager::intance) DealerManager::intance->SetupDealerChangePopup();
+  SetupSocial(snapshot);
 }
 
 void GameScene::SetupGame(const protocol::TableSnapshot& s) {
@@ -533,7 +535,10 @@ void GameScene::OnPlayerJoin(const protocol::PlayerJoinPush& push) {
   }
   auto record = protocol::ReadTablePlayer(push.record);
   if (!record) return ExtentionMethods::Log("OnPlayerJoin: " + record.error);
-  if (PlayerController* seat = SeatBySitIndex(record->SitIndex)) seat->setupPlayer(*record, true);
+  if (PlayerController* seat = SeatBySitIndex(record->SitIndex)) {
+    seat->setupPlayer(*record, true);
+    ShowSeatGift(seat);
+  }
 }
 
 void GameScene::OnPlayerLeave(const protocol::PlayerLeavePush& push) {

@@ -170,6 +170,18 @@ class GameScene : public engine::Component {
   void SetDealCoin(const std::string& dealUserId, std::int64_t dealSitIndex);
   void SetupCrown();
 
+  // ---- side events (GameSocial.cpp) ----
+  // Chat and gifts from the server reach their services; the join's answer
+  // builds the gift popup and shows the gifts players hold.
+  void SetSocialEvents();
+  void SetupSocial(const protocol::TableSnapshot& snapshot);
+  void ShowSeatGift(PlayerController* seat);
+  void OnChatMessage(const protocol::ChatMessage& message);
+  void OnGiftUpdate(const protocol::GiftUpdate& update);
+  void ShowPorfilePopup(PlayerController* seat);
+  void InviteAIPlayer();
+  void ReportUser(const std::string& userId, const std::string& reason);
+
   // ---- turn ring and countdown (GameTimer.cpp) ----
   void ReStartTimer();
   void UpdateTimer();

@@ -4,6 +4,7 @@ list(APPEND KALVORA_GAME_SOURCES
   table/GameExit.cpp
   table/GamePopups.cpp
   table/GameRound.cpp
+  table/GameSocial.cpp
   table/GameTimer.cpp
   table/TableState.cpp
   table/CardObject.cpp
@@ -16,6 +17,7 @@ list(APPEND KALVORA_GAME_SOURCES
   table/MyPlayerController.cpp
   table/PlayerController.cpp
   table/PlayerStatus.cpp
+  table/ProfilePopup.cpp
   table/SeatState.cpp
   table/Autoplay.cpp
   table/StakeRules.cpp

@@ -22,14 +22,19 @@
 #include "platform/engine/ui/Assets.h"
 #include "scene/screens/ProgramWorld.h"
 #include "support/Servers.h"
+#include "table/ChatManager.h"
+#include "table/DealerManager.h"
 #include "table/GameScene.h"
+#include "table/GiftManager.h"
 #include "table/MyPlayerController.h"
+#include "table/ProfilePopup.h"
 #include "table/VariationPopupManager.h"
 #include "table/practice/Demo.h"
 #include "table/practice/GamePlayManger.h"
 #include "ui/Localization.h"
 #include "ui/Popup.h"
 #include "ui/SoundSetting.h"
+#include "ui/ValueNavigator.h"
 
 using namespace kalvora;
 using namespace kalvora::engine;
@@ -266,6 +271,81 @@ std::function<void(ClickTest&)> ExplainsVariation(int i) {
   return [i](ClickTest& t) {
     EXPECT_EQ(t.lobby().variationDetailLbl->text(),
               LocalizationManager::intance->getStringWithFont(t.lobby().variationTexts[i]));
+  };
+}
+
+// ---- table side helpers ----
+
+// Five players at the table as the server numbers them, the local player
+// "me" in screen seat 2, everyone with 100,000 chips.
+void SeatFive(ClickTest& t) {
+  GameManager::UserId = "me";
+  GameManager::RoomId = "room-1";
+  GameManager::RoomBootAmount = 100;
+  GameManager::isDealing = false;
+  const char* names[] = {"Kabir", "Priya", "Aarav", "Meera", "Rohan"};
+  GameScene* table = GameScene::intance;
+  for (std::size_t c = 0; c < 5; ++c) {
+    protocol::TablePlayer p;
+    p.UserId = c == 2 ? "me" : "u" + std::to_string(c);
+    p.SitIndex = static_cast<std::int64_t>(c);
+    p.PlayerName = names[c];
+    p.PlayerChips = p.JoiningAmount = 100000;
+    p.SocketId = "sock-" + p.UserId;
+    table->players[c]->sitIndex = p.SitIndex;
+    table->players[c]->setupPlayer(p, false);
+  }
+  t.world.Advance(0.3);
+}
+
+// A seat's picture opens that player's profile; the local player's has no
+// message or report.
+std::function<void(ClickTest&)> ShowsProfileOf(std::size_t screen) {
+  return [screen](ClickTest& t) {
+    t.world.Advance(0.5);
+    ProfilePopup& p = *ProfilePopup::intance;
+    ASSERT_TRUE(p.profilePopup->isOpen);
+    EXPECT_EQ(p.PP_playerName->text(), GameScene::intance->players[screen]->playerName);
+    EXPECT_EQ(p.PP_MessageBtn->gameObject()->activeSelf(), screen != 2);
+    EXPECT_EQ(p.PP_ReportBtn->gameObject()->activeSelf(), screen != 2);
+  };
+}
+
+// A seat's gift badge opens the gift popup aimed at that player.
+std::function<void(ClickTest&)> OpensGiftsFor(std::size_t screen) {
+  return [screen](ClickTest& t) {
+    t.world.Advance(0.5);
+    GiftManager& g = *GiftManager::intance;
+    EXPECT_TRUE(g.giftPopup->isOpen);
+    EXPECT_EQ(g.rIds, protocol::Json::array({GameScene::intance->players[screen]->playerId}));
+  };
+}
+
+void OpenChat(ClickTest& t) {
+  ChatManager::intance->OpenChat();
+  t.world.Advance(0.5);
+}
+
+void OpenDealerInfo(ClickTest& t) {
+  SeatFive(t);
+  DealerManager::intance->ShowDealerInfo();
+  t.world.Advance(0.5);
+}
+
+// The profile of the player in screen seat 3, on its message page.
+std::function<void(ClickTest&)> ProfileOfSeatThree(bool messagePage) {
+  return [messagePage](ClickTest& t) {
+    SeatFive(t);
+    GameScene::intance->ShowPorfilePopup(GameScene::intance->players[3]);
+    t.world.Advance(0.5);
+    if (messagePage) ProfilePopup::intance->OpenMessagePage(ProfilePopup::kSendLabel);
+  };
+}
+
+std::function<void(ClickTest&)> PopupClosed(std::function<Popup*()> popup) {
+  return [popup](ClickTest& t) {
+    t.world.Advance(0.5);
+    EXPECT_FALSE(popup()->isOpen);
   };
 }
 
@@ -627,6 +707,164 @@ const ClickCase kCases[] = {
        EXPECT_FALSE(VariationPopupManager::intance->variationSelectionPopup->isOpen);
      }},
 
+    // ---- table side: profiles, gifts, chat, dealer ----
+    {"GameScene", "Canvas/Seat0/PlayerUI/Avatar/Picture", SeatFive, ShowsProfileOf(0)},
+    {"GameScene", "Canvas/Seat1/PlayerUI/Avatar/Picture", SeatFive, ShowsProfileOf(1)},
+    {"GameScene", "Canvas/Seat2/PlayerUI/Avatar/Picture", SeatFive, ShowsProfileOf(2)},
+    {"GameScene", "Canvas/Seat3/PlayerUI/Avatar/Picture", SeatFive, ShowsProfileOf(3)},
+    {"GameScene", "Canvas/Seat4/PlayerUI/Avatar/Picture", SeatFive, ShowsProfileOf(4)},
+    {"GameScene", "Canvas/Seat0/PlayerUI/Gift", SeatFive, OpensGiftsFor(0)},
+    {"GameScene", "Canvas/Seat1/PlayerUI/Gift", SeatFive, OpensGiftsFor(1)},
+    {"GameScene", "Canvas/Seat2/PlayerUI/Gift", SeatFive, OpensGiftsFor(2)},
+    {"GameScene", "Canvas/Seat3/PlayerUI/Gift", SeatFive, OpensGiftsFor(3)},
+    {"GameScene", "Canvas/Seat4/PlayerUI/Gift", SeatFive, OpensGiftsFor(4)},
+    {"GameScene", "Canvas/Profile/Invite", SeatFive,
+     [](ClickTest& t) {
+       const auto* sent = t.socket.Last("INVITE_BOT");
+       ASSERT_NE(sent, nullptr);
+       EXPECT_EQ(sent->body["BootAmount"], 100);
+       EXPECT_EQ(sent->body["RoomId"], "room-1");
+     }},
+    {"GameScene", "Canvas/Profile/Popup/Box/Close", ProfileOfSeatThree(false),
+     PopupClosed([] { return ProfilePopup::intance->profilePopup; })},
+    {"GameScene", "Canvas/Profile/Popup/Box/Detail/Message", ProfileOfSeatThree(false),
+     [](ClickTest& t) {
+       EXPECT_TRUE(t.Shows("Canvas/Profile/Popup/Box/MessagePage"));
+       EXPECT_FALSE(t.Shows("Canvas/Profile/Popup/Box/Detail"));
+       EXPECT_EQ(ProfilePopup::intance->PP_sendLabel->text(), "Send");
+     }},
+    {"GameScene", "Canvas/Profile/Popup/Box/Detail/Report", ProfileOfSeatThree(false),
+     [](ClickTest& t) {
+       EXPECT_TRUE(t.Shows("Canvas/Profile/Popup/Box/MessagePage"));
+       EXPECT_EQ(ProfilePopup::intance->PP_sendLabel->text(), "Report");
+     }},
+    {"GameScene", "Canvas/Profile/Popup/Box/MessagePage/Send",
+     [](ClickTest& t) {
+       ProfileOfSeatThree(true)(t);
+       ProfilePopup::intance->PP_privateMessageInput->SetText("see you later");
+     },
+     [](ClickTest& t) {
+       const auto* sent = t.socket.Last("SEND_PRIVATE_CHAT_MESSAGE");
+       ASSERT_NE(sent, nullptr);
+       EXPECT_EQ(sent->body["PrivateUserId"], "u3");
+       EXPECT_EQ(sent->body["PrivateSocketId"], "sock-u3");
+       EXPECT_EQ(sent->body["Message"], "see you later");
+       t.world.Advance(0.5);
+       EXPECT_FALSE(ProfilePopup::intance->profilePopup->isOpen);
+     }},
+    {"GameScene", "Canvas/Chat/ChatButton", nullptr,
+     [](ClickTest& t) {
+       t.world.Advance(0.5);
+       EXPECT_TRUE(ChatManager::intance->chatPopup->isOpen);
+     }},
+    {"GameScene", "Canvas/Chat/Popup/Box/Close", OpenChat,
+     PopupClosed([] { return ChatManager::intance->chatPopup; })},
+    {"GameScene", "Canvas/Chat/Popup/Box/Send",
+     [](ClickTest& t) {
+       SeatFive(t);
+       OpenChat(t);
+       ChatManager::intance->msgInput->SetText("good luck all");
+     },
+     [](ClickTest& t) {
+       const auto* sent = t.socket.Last("SEND_CHAT_MESSAGE");
+       ASSERT_NE(sent, nullptr);
+       EXPECT_EQ(sent->body["Message"], "good luck all");
+       EXPECT_EQ(sent->body["MessageType"], "TEXT");
+     }},
+    {"GameScene", "Canvas/Chat/Popup/Box/Quick/Content/QuickMessage*", OpenChat,
+     [](ClickTest&) { EXPECT_FALSE(ChatManager::intance->msgInput->text().empty()); }},
+    {"GameScene", "Canvas/Chat/Popup/Box/Add",
+     [](ClickTest& t) {
+       OpenChat(t);
+       ChatManager::intance->pdmInput->SetText("Nice hand!");
+     },
+     [](ClickTest&) {
+       EXPECT_EQ(ChatManager::intance->userPdms.pdmList, std::vector<std::string>{"Nice hand!"});
+     }},
+    {"GameScene", "Canvas/Chat/Popup/Box/Voice/Content/VoiceQuickMessage*",
+     [](ClickTest& t) {
+       SeatFive(t);
+       OpenChat(t);
+     },
+     [](ClickTest& t) {
+       const auto* sent = t.socket.Last("SEND_CHAT_MESSAGE");
+       ASSERT_NE(sent, nullptr);
+       EXPECT_EQ(sent->body["MessageType"], "V_TEXT");
+     }},
+    {"GameScene", "Canvas/Gifts/Popup/Box/Close",
+     [](ClickTest& t) {
+       SeatFive(t);
+       GiftManager::intance->OpenGiftPopup("u3", 3);
+       t.world.Advance(0.5);
+     },
+     PopupClosed([] { return GiftManager::intance->giftPopup; })},
+    {"GameScene", "Canvas/Gifts/Popup/Box/Scroll/Content/*",
+     [](ClickTest& t) {
+       SeatFive(t);
+       GiftManager::intance->OpenGiftPopup("u3", 3);
+       t.world.Advance(0.5);
+     },
+     [](ClickTest& t) {
+       const auto* sent = t.socket.Last("SEND_GIFT");
+       ASSERT_NE(sent, nullptr);
+       // The popup opens for everyone seated, the local player left out.
+       EXPECT_EQ(sent->body["ReceiversSitIndex"], protocol::Json::array({0, 1, 3, 4}));
+     }},
+    {"GameScene", "Canvas/DealerService/Tap", SeatFive,
+     [](ClickTest& t) {
+       t.world.Advance(0.5);
+       EXPECT_TRUE(DealerManager::intance->dealerInfoPopup->isOpen);
+       EXPECT_TRUE(t.Shows("Canvas/DealerService/Info/Box/TipContainer"));
+     }},
+    {"GameScene", "Canvas/DealerService/Heart", SeatFive,
+     [](ClickTest& t) {
+       const auto* sent = t.socket.Last("CHANGE_PLAYER_STATUS");
+       ASSERT_NE(sent, nullptr);
+       EXPECT_EQ(sent->body["Status"], PlayerStatus::DealerTip);
+       EXPECT_EQ(sent->body["LastAmount"], 50);
+     }},
+    {"GameScene", "Canvas/DealerService/Info/Box/Close", OpenDealerInfo,
+     PopupClosed([] { return DealerManager::intance->dealerInfoPopup; })},
+    {"GameScene", "Canvas/DealerService/Info/Box/TipContainer/Amount/Plus", OpenDealerInfo,
+     [](ClickTest&) { EXPECT_EQ(DealerManager::intance->tipNavigator->Value(), 100); }},
+    {"GameScene", "Canvas/DealerService/Info/Box/TipContainer/Amount/Minus",
+     [](ClickTest& t) {
+       OpenDealerInfo(t);
+       DealerManager::intance->tipNavigator->SetValue(400);
+     },
+     [](ClickTest&) { EXPECT_EQ(DealerManager::intance->tipNavigator->Value(), 200); }},
+    {"GameScene", "Canvas/DealerService/Info/Box/TipContainer/Tip", OpenDealerInfo,
+     [](ClickTest& t) {
+       const auto* sent = t.socket.Last("CHANGE_PLAYER_STATUS");
+       ASSERT_NE(sent, nullptr);
+       EXPECT_EQ(sent->body["Status"], PlayerStatus::DealerTip);
+       EXPECT_EQ(GameScene::intance->players[2]->playerChips, 100000 - 50);
+     }},
+    {"GameScene", "Canvas/DealerService/Info/Box/Change", OpenDealerInfo,
+     [](ClickTest& t) {
+       t.world.Advance(0.5);
+       EXPECT_TRUE(DealerManager::intance->dealerChangePopup->isOpen);
+       EXPECT_FALSE(DealerManager::intance->dealerInfoPopup->isOpen);
+     }},
+    {"GameScene", "Canvas/DealerService/Change/Box/Close",
+     [](ClickTest& t) {
+       DealerManager::intance->dealerChangePopup->Open();
+       t.world.Advance(0.5);
+     },
+     PopupClosed([] { return DealerManager::intance->dealerChangePopup; })},
+    {"GameScene", "Canvas/DealerService/Change/Box/List/DealerItem*",
+     [](ClickTest& t) {
+       SeatFive(t);
+       DealerManager::intance->SetupDealerChangePopup();
+       DealerManager::intance->dealerChangePopup->Open();
+       t.world.Advance(0.5);
+     },
+     [](ClickTest& t) {
+       const auto* sent = t.socket.Last("CHANGE_TABLE_DEALER");
+       ASSERT_NE(sent, nullptr);
+       EXPECT_EQ(sent->body["DealerId"], 2);  // the last of three
+     }},
+
     // ---- practice bench ----
     {"Practice", "Canvas/SweepBtn", nullptr,
      [](ClickTest& t) {
@@ -674,10 +912,14 @@ TEST_P(EveryButtonClickTest, DoesWhatItPromises) {
   Settle();
   if (c.before) c.before(*this);
   if (HasFatalFailure()) return;
-  // The family's last member, the others alike.
+  // The family's last member shown (the last one when none is), the others
+  // alike.
   Button* target = nullptr;
   for (Button* b : SceneButtons())
-    if (Matches(c.button, b->gameObject()->Path())) target = b;
+    if (Matches(c.button, b->gameObject()->Path()) &&
+        (!target || b->gameObject()->activeInHierarchy() ||
+         !target->gameObject()->activeInHierarchy()))
+      target = b;
   ASSERT_NE(target, nullptr) << "no button " << c.button;
   ClickOn(target->gameObject());
   if (HasFatalFailure()) return;
