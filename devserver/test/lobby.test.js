@@ -74,7 +74,7 @@ test('family tables: options, creation with diamonds, play, leaderboard and expi
     assert.equal((await b.join(roomId, { RoomType: 6 })).StatusCode, 200);
     // Gifts and dealers are free at a family table.
     assert.equal((await a.request('SEND_GIFT', { UserId: a.id, SitIndex: 0, RoomId: roomId, GiftId: 4, GiftPrice: 0, ReceiversUserId: [b.id], ReceiversSitIndex: [1] })).StatusCode, 200);
-    assert.equal((await a.request('CHANGE_TABLE_DEALER', { UserId: a.id, RoomId: roomId, DealerId: 3, DealerPrice: 0 })).StatusCode, 200);
+    assert.equal((await a.request('CHANGE_TABLE_DEALER', { UserId: a.id, RoomId: roomId, DealerId: 2, DealerPrice: 0 })).StatusCode, 200);
     // One round: Kusum packs at once.
     await b.next('ON_PLAYER_TURN_CHANGE', (d) => d.CurrentPlayerId === b.id, { since: mb });
     b.status(roomId, 1, 2, 0, { RoomType: 6 });
