@@ -719,7 +719,10 @@ void Engine::Frame(double dt) {
   // 1. Other threads' work, asynchronous loads, input.
   DrainInbox();
   scenes_.ProcessPending();
-  for (auto* s : systems_) s->OnInput(*this);
+  // By index: a press handled here may bring up a service that registers a
+  // system of its own (the first web call makes the HTTP system), which
+  // would move the list under a range loop.
+  for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnInput(*this);
 
   // 2. Start, then Update, in scene order.
   if (orderDirty_) RebuildOrder();
@@ -742,11 +745,11 @@ void Engine::Frame(double dt) {
 
   // 4. Tweens, animators.
   tweens_.Update(time_.deltaTime, time_.unscaledDeltaTime, frame);
-  for (auto* s : systems_) s->OnLateUpdate(*this);
+  for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnLateUpdate(*this);
 
   // 5. Audio, drawing.
-  for (auto* s : systems_) s->OnAudio(*this);
-  for (auto* s : systems_) s->OnDraw(*this);
+  for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnAudio(*this);
+  for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnDraw(*this);
 
   // 6. Deferred destruction and freeing.
   auto pending = std::move(pendingDestroy_);

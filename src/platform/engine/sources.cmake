@@ -12,6 +12,7 @@ list(APPEND KALVORA_PLATFORM_SOURCES
   engine/ui/Graphics.cpp
   engine/ui/Input.cpp
   engine/ui/Media.cpp
+  engine/ui/Navigation.cpp
   engine/ui/RichText.cpp
   engine/ui/SceneFile.cpp
 )

@@ -9,6 +9,7 @@
 
 #include "platform/engine/GameObject.h"
 #include "platform/engine/ui/Assets.h"
+#include "platform/engine/ui/Input.h"
 #include "platform/engine/ui/Media.h"
 #include "platform/services/Log.h"
 
@@ -695,7 +696,9 @@ void Renderer::EmitDropdownList(Walk& w, const engine::Dropdown& dd, float alpha
                 {0.85f, 0.68f, 0.3f, 0.95f * alpha});
   for (int i = 0; i < n; ++i) {
     Rect r = DropdownOptionRect(dd, i);
-    Color bg = i == dd.value() ? Color{0.16f, 0.45f, 0.3f, 0.98f} : Color{0.1f, 0.11f, 0.2f, 0.98f};
+    Color bg = i == dd.highlighted ? Color{0.55f, 0.42f, 0.12f, 0.98f}
+               : i == dd.value()   ? Color{0.16f, 0.45f, 0.3f, 0.98f}
+                                   : Color{0.1f, 0.11f, 0.2f, 0.98f};
     bg.a *= alpha;
     EmitSolidRect(w, r, bg);
     if (i + 1 < n) EmitSolidRect(w, {r.x + 8, r.y, r.width - 16, 1.5f}, {1, 1, 1, 0.12f * alpha});
@@ -704,6 +707,24 @@ void Renderer::EmitDropdownList(Walk& w, const engine::Dropdown& dd, float alpha
     EmitText(w, key, dd.options[static_cast<size_t>(i)], nullptr, style, Xform{},
              {r.x + 24, r.y, r.width - 48, r.height}, alpha, -1);
   }
+}
+
+// The keyboard's selection, over everything: a ring in two tones, so that it
+// shows on the table's dark felt and on the light popups alike.
+void Renderer::EmitFocusRing(Walk& w, engine::Engine& engine) {
+  const auto& in = engine::InputSystem::Of(engine);
+  const engine::PointerHandler* sel = in.selected();
+  if (!in.focusVisible() || !sel->gameObject()->activeInHierarchy()) return;
+  Rect r = sel->gameObject()->WorldRect();
+  auto frame = [&](float out, float width, Color color) {
+    Rect o{r.x - out, r.y - out, r.width + 2 * out, r.height + 2 * out};
+    EmitSolidRect(w, {o.x, o.y, o.width, width}, color);
+    EmitSolidRect(w, {o.x, o.y + o.height - width, o.width, width}, color);
+    EmitSolidRect(w, {o.x, o.y + width, width, o.height - 2 * width}, color);
+    EmitSolidRect(w, {o.x + o.width - width, o.y + width, width, o.height - 2 * width}, color);
+  };
+  frame(8, 3, {0.05f, 0.05f, 0.1f, 0.9f});
+  frame(5, 4, {1.f, 0.84f, 0.2f, 1.f});
 }
 
 void Renderer::Visit(Walk& w, const GameObject& go, const Xform& parent, Vec2 ps, Vec2 pp,
@@ -835,6 +856,7 @@ bool Renderer::Draw(engine::Engine& engine, bool force) {
   for (const GameObject* root : engine.DrawOrder())
     Visit(w, *root, Xform{}, {kCanvasWidth, kCanvasHeight}, {0, 0}, 1, -1);
   for (const auto* dd : openLists_) EmitDropdownList(w, *dd, 1);
+  EmitFocusRing(w, engine);
 
   Hasher h;
   h.Add(view_.outputWidth);

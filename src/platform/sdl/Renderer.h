@@ -132,6 +132,7 @@ class Renderer {
   void EmitParticles(Walk& w, const engine::ParticleEffect& fx, const Xform& m, float alpha,
                      int clip);
   void EmitDropdownList(Walk& w, const engine::Dropdown& dd, float alpha);
+  void EmitFocusRing(Walk& w, engine::Engine& engine);
   void EmitQuad(Walk& w, Source* src, SDL_FRect srcRect, const Xform& m, engine::Rect local,
                 engine::Color color, int clip, bool bakeable, float sliceBorder = 0);
   void EmitSolidRect(Walk& w, engine::Rect canvasRect, engine::Color color);

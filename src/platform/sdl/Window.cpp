@@ -40,7 +40,12 @@ Key KeyOf(SDL_Keycode k) {
       return Key::Space;
     case SDLK_DELETE:
       return Key::Delete;
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT:
+      return Key::Shift;
     default:
+      // Letters by the character they type on the player's layout.
+      if (k >= SDLK_a && k <= SDLK_z) return engine::LetterKey(static_cast<char>(k));
       return Key::Unknown;
   }
 }
@@ -207,7 +212,7 @@ bool SdlWindow::Handle(const SDL_Event& e) {
       if (k == Key::Unknown) return false;
       // Held keys repeat only for editing.
       if (e.key.repeat && k != Key::Backspace && k != Key::Delete && k != Key::Left &&
-          k != Key::Right)
+          k != Key::Right && k != Key::Up && k != Key::Down && k != Key::Tab)
         return false;
       in.KeyDown(k);
       return true;

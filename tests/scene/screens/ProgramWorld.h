@@ -90,6 +90,23 @@ class ProgramWorld : public ::testing::Test {
     ASSERT_NE(go, nullptr) << path;
     ClickOn(go);
   }
+  // The keyboard's way: Tab until the control is selected (once round all
+  // the reachable controls at most), then Return.
+  void PressByKeyboard(engine::GameObject* go) {
+    ASSERT_TRUE(go->activeInHierarchy()) << go->Path() << " is hidden";
+    auto& in = engine::InputSystem::Of(world.engine());
+    auto* target = go->GetComponent<engine::PointerHandler>();
+    const size_t reachable = in.Navigable().size();
+    for (size_t i = 0; i <= reachable && in.selected() != target; ++i) {
+      in.KeyDown(engine::Key::Tab);
+      in.KeyUp(engine::Key::Tab);
+      world.Frames(1);
+    }
+    ASSERT_EQ(in.selected(), target) << go->Path() << " cannot be reached with Tab";
+    in.KeyDown(engine::Key::Return);
+    in.KeyUp(engine::Key::Return);
+    world.Frames(1);
+  }
   void ClickOn(engine::GameObject* go) {
     ASSERT_TRUE(go->activeInHierarchy()) << go->Path() << " is hidden";
     engine::PointerHandler* got = engine::InputSystem::Of(world.engine()).Click(go);

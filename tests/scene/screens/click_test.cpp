@@ -926,13 +926,36 @@ TEST_P(EveryButtonClickTest, DoesWhatItPromises) {
   c.promise(*this);
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, EveryButtonClickTest, ::testing::ValuesIn(kCases),
-                         [](const auto& info) {
-                           std::string n = std::string(info.param.scene) + "_" + info.param.button;
-                           for (char& ch : n)
-                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                           return n;
-                         });
+std::string CaseName(const ::testing::TestParamInfo<ClickCase>& info) {
+  std::string n = std::string(info.param.scene) + "_" + info.param.button;
+  for (char& ch : n)
+    if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+  return n;
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, EveryButtonClickTest, ::testing::ValuesIn(kCases), CaseName);
+
+// The same buttons without a pointer: reached with Tab from wherever the
+// keyboard's selection stands, pressed with Return, keeping the same promise.
+class EveryButtonByKeyboardTest : public ClickTest,
+                                  public ::testing::WithParamInterface<ClickCase> {};
+
+TEST_P(EveryButtonByKeyboardTest, IsReachedByTabAndDoesWhatItPromises) {
+  const ClickCase& c = GetParam();
+  ASSERT_TRUE(StartOn(c.scene));
+  Settle();
+  if (c.before) c.before(*this);
+  if (HasFatalFailure()) return;
+  Button* target = nullptr;
+  for (Button* b : SceneButtons())
+    if (Matches(c.button, b->gameObject()->Path())) target = b;
+  ASSERT_NE(target, nullptr) << "no button " << c.button;
+  PressByKeyboard(target->gameObject());
+  if (HasFatalFailure()) return;
+  c.promise(*this);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, EveryButtonByKeyboardTest, ::testing::ValuesIn(kCases), CaseName);
 
 // The roll call: every button these scenes show or can show has its case.
 class ButtonRollCallTest : public ClickTest, public ::testing::WithParamInterface<const char*> {};

@@ -2,8 +2,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "platform/headless/TestWorld.h"
 
@@ -37,6 +39,36 @@ TEST(DeterminismTest, TheSameScriptGivesTheSameTrace) {
   std::string first = RunScript();
   EXPECT_FALSE(first.empty());
   for (int i = 0; i < 3; ++i) EXPECT_EQ(RunScript(), first);
+}
+
+// A press handled at the input step may bring up a service whose system
+// registers itself then (the first web call of a logout makes the HTTP one).
+TEST(SystemsTest, ASystemAddedDuringAStepIsSafeAndRunsFromThatStepOn) {
+  TestWorld world;
+  struct Counting : EngineSystem {
+    int inputs = 0, draws = 0;
+    void OnInput(Engine&) override { ++inputs; }
+    void OnDraw(Engine&) override { ++draws; }
+  };
+  struct Spawning : EngineSystem {
+    std::vector<std::unique_ptr<Counting>> made;
+    void OnInput(Engine& e) override {
+      if (!made.empty()) return;
+      // Enough to move the engine's list of systems elsewhere in memory.
+      for (int i = 0; i < 64; ++i) {
+        made.push_back(std::make_unique<Counting>());
+        e.AddSystem(made.back().get());
+      }
+    }
+  } spawning;
+  world.engine().AddSystem(&spawning);
+  world.Frames(2);
+  for (auto& c : spawning.made) {
+    EXPECT_EQ(c->inputs, 2);
+    EXPECT_EQ(c->draws, 2);
+  }
+  for (auto& c : spawning.made) world.engine().RemoveSystem(c.get());
+  world.engine().RemoveSystem(&spawning);
 }
 
 TEST(InboxTest, PostedWorkRunsOnTheMainThreadInOrderAtTheNextFrame) {

@@ -3,6 +3,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/ui/Controls.h"
 #include "platform/engine/ui/Graphics.h"
+#include "platform/engine/ui/Input.h"
 #include "platform/engine/ui/Media.h"
 #include "platform/headless/TestWorld.h"
 #include "platform/sdl/Fonts.h"
@@ -392,6 +393,44 @@ TEST_F(RendererTest, CombiningScriptsAreShaped) {
     // Shaped, about half; letter by letter, nearly the whole.
     EXPECT_LT(shaped, letters * 0.75f) << shaped << " against " << letters;
   }
+}
+
+}  // namespace
+
+namespace {
+
+bool Gold(Rgba p) {
+  return p.r > 200 && p.g > 170 && p.b < 90;
+}
+
+// The keyboard's selection shows as a ring over everything, only while the
+// keyboard is in use.
+TEST_F(RendererTest, TheKeyboardsSelectionIsRingedUntilThePointerIsUsed) {
+  sdl::Offscreen out(960, 540);  // half the canvas: 1 canvas point = 0.5 px
+  ASSERT_TRUE(out.ok()) << out.error();
+  GameObject* go = At("Button", {960, 540}, {400, 200});
+  go->AddComponent<Image>()->color = {0.1f, 0.3f, 0.8f, 1};
+  go->AddComponent<Button>()->onClick.Add([] {});
+  // A popup drawn later than the button, beside it: the ring stays on top.
+  At("Beside", {960 + 215, 540}, {40, 200})->AddComponent<Image>()->color = {0, 0, 0, 1};
+  auto& in = InputSystem::Of(world.engine());
+  in.KeyDown(Key::Tab);
+  world.Frames(1);
+  ASSERT_TRUE(in.focusVisible());
+  out.Draw(world.engine());
+  // The button spans x 380..580 and y 220..320 of the output; the ring lies
+  // just outside it, over the black bar beside it too.
+  EXPECT_TRUE(Gold(PixelAt(out, 480, 220 - 2)));
+  EXPECT_TRUE(Gold(PixelAt(out, 480, 320 + 1)));
+  EXPECT_TRUE(Gold(PixelAt(out, 380 - 2, 270)));
+  EXPECT_TRUE(Gold(PixelAt(out, 580 + 1, 270)));
+  EXPECT_FALSE(Gold(PixelAt(out, 480, 270)));  // the button's face is untouched
+  in.PointerDown({100, 100});
+  in.PointerUp({100, 100});
+  world.Frames(1);
+  out.Draw(world.engine());
+  EXPECT_FALSE(Gold(PixelAt(out, 480, 220 - 2)));
+  EXPECT_FALSE(Gold(PixelAt(out, 580 + 1, 270)));
 }
 
 }  // namespace

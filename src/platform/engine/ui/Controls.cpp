@@ -304,6 +304,24 @@ void ScrollRect::MoveContent(Vec2 delta) {
   if (!(pos == before)) onValueChanged.Invoke(normalizedPosition());
 }
 
+void ScrollRect::ScrollIntoView(const GameObject* item) {
+  if (!item || !content) return;
+  const GameObject* view = viewport ? viewport : gameObject();
+  Rect v = view->WorldRect(), r = item->WorldRect();
+  Vec2 delta;
+  // The content moves up to bring what lies below the view into it.
+  if (r.y + r.height > v.y + v.height || r.height > v.height)
+    delta.y = (v.y + v.height) - (r.y + r.height);
+  else if (r.y < v.y)
+    delta.y = v.y - r.y;
+  if (r.x < v.x || r.width > v.width)
+    delta.x = v.x - r.x;
+  else if (r.x + r.width > v.x + v.width)
+    delta.x = (v.x + v.width) - (r.x + r.width);
+  velocity = {};
+  MoveContent(delta);
+}
+
 void ScrollRect::OnBeginDrag(const PointerEvent&) {
   if (!IsInteractable()) return;
   dragging_ = true;

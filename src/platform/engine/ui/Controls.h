@@ -145,6 +145,8 @@ class Dropdown : public PointerHandler {
   // Locked: shown but not changed by the player.
   bool locked = false;
   bool expanded = false;  // the list is open
+  // The option the keyboard points at while the list is open (-1: none).
+  int highlighted = -1;
   int value() const { return value_; }
   void SetValue(int v);
   void SetValueWithoutNotify(int v);
@@ -183,6 +185,9 @@ class ScrollRect : public PointerHandler {
   void SetHorizontalNormalizedPosition(float x);
   void SetVerticalNormalizedPosition(float y);
   void StopMovement() { velocity = {}; }
+  // Scrolls as little as needed for item (in the content) to show whole in
+  // the view, or its top when it is taller than the view.
+  void ScrollIntoView(const GameObject* item);
 
   void OnBeginDrag(const PointerEvent& e) override;
   void OnDrag(const PointerEvent& e) override;

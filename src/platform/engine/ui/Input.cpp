@@ -107,6 +107,7 @@ void InputSystem::Route(const Event& ev) {
       pointer_ = ev.point;
       pressPoint_ = ev.point;
       onPointerDown.Invoke(ev.point);
+      focusVisible_ = false;
       PointerHandler* h = HandlerFor(HitTest(ev.point));
       pressed_ = h ? h->refAs<PointerHandler>() : Ref<PointerHandler>();
       if (focused_ && focused_.get() != static_cast<void*>(h)) Focus(nullptr);
@@ -143,12 +144,7 @@ void InputSystem::Route(const Event& ev) {
         h->OnScroll(pe, ev.amount);
       break;
     case Event::KeyDown:
-      down_.push_back(ev.key);
-      if (std::find(held_.begin(), held_.end(), ev.key) == held_.end()) held_.push_back(ev.key);
-      if (auto* f = focused_.get()) {
-        if (ev.key == Key::Backspace) f->Backspace();
-        if (ev.key == Key::Return) f->Submit();
-      }
+      RouteKey(ev.key);
       break;
     case Event::KeyUp:
       up_.push_back(ev.key);

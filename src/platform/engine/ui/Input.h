@@ -7,7 +7,11 @@
 //    handler at or above it; a handler that is not interactable swallows the
 //    event;
 //  - keys are kept for the frame's GetKeyDown queries (the back key is
-//    Escape on a desktop);
+//    Escape on a desktop); while an input field takes typing, letters and
+//    the space bar are its text and are not seen as keys;
+//  - Tab, Shift+Tab, the arrows, Return and Space move and press the
+//    keyboard's selection (Navigation.cpp), so that every control a click
+//    can reach can be reached and pressed without a pointer;
 //  - typed text goes to the focused input field.
 #pragma once
 
@@ -19,7 +23,48 @@
 
 namespace kalvora::engine {
 
-enum class Key { Unknown, Escape, Return, Backspace, Tab, Left, Right, Up, Down, Space, Delete };
+enum class Key {
+  Unknown,
+  Escape,
+  Return,
+  Backspace,
+  Tab,
+  Left,
+  Right,
+  Up,
+  Down,
+  Space,
+  Delete,
+  Shift,
+  A,
+  B,
+  C,
+  D,
+  E,
+  F,
+  G,
+  H,
+  I,
+  J,
+  K,
+  L,
+  M,
+  N,
+  O,
+  P,
+  Q,
+  R,
+  S,
+  T,
+  U,
+  V,
+  W,
+  X,
+  Y,
+  Z
+};
+// The letter key for 'a'..'z' (either case), else Key::Unknown.
+Key LetterKey(char c);
 
 class InputSystem : public EngineSystem {
  public:
@@ -55,6 +100,25 @@ class InputSystem : public EngineSystem {
   InputField* focused() const;
   void Focus(InputField* field);
 
+  // ---- keyboard navigation (Navigation.cpp) ----
+  // The control the keyboard works on (nullptr: none yet).
+  PointerHandler* selected() const { return selected_.get(); }
+  // Selects a control (scrolling it into its list's view); an input field
+  // selected this way takes the typing.
+  void Select(PointerHandler* control);
+  // Whether the selection's ring shows: from a navigation key until the
+  // next pointer press, as a person using the mouse does not want it.
+  bool focusVisible() const { return focusVisible_ && selected(); }
+  // The controls the keyboard can reach now, in reading order (rows top to
+  // bottom, left to right within a row): every control a click at its
+  // centre would reach, and every control of a list whose view a click
+  // reaches (it scrolls into view when selected).
+  std::vector<PointerHandler*> Navigable() const;
+  // Presses a control as Return does.
+  void Press(PointerHandler* control);
+  // Every change of the selection (narration follows it).
+  Listeners<PointerHandler*> onSelect;
+
   void OnInput(Engine& e) override;
 
  private:
@@ -68,6 +132,10 @@ class InputSystem : public EngineSystem {
     std::string text;
   };
   void Route(const Event& ev);
+  void RouteKey(Key key);
+  bool Navigate(Key key);
+  void Step(int direction);
+  void MoveToward(Vec2 direction);
   PointerHandler* HandlerFor(GameObject* hit) const;
 
   Engine& engine_;
@@ -78,6 +146,8 @@ class InputSystem : public EngineSystem {
   Ref<PointerHandler> dragging_;
   Vec2 pressPoint_;
   Ref<InputField> focused_;
+  Ref<PointerHandler> selected_;
+  bool focusVisible_ = false;
 };
 
 // Unity-style queries on the current engine's input.
