@@ -3,6 +3,16 @@
 # compiler treats as system headers, so they stay quiet).
 add_library(kalvora_options INTERFACE)
 
+# The test builds link our libraries shared: with the sanitizers each of the
+# two dozen test programs would otherwise carry its own copy of the whole game
+# (about 280 MB each, 8 GB a build) and most of the build would be linking.
+# Released programs stay static.
+if(KALVORA_SHARED_LIBS)
+  set(KALVORA_LIBRARY_KIND SHARED)
+else()
+  set(KALVORA_LIBRARY_KIND STATIC)
+endif()
+
 # A faster linker where there is one: every test program links the whole
 # game, and with the sanitizers linking is much of the build.
 include(CheckLinkerFlag)
