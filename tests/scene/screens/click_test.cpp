@@ -904,7 +904,20 @@ const ClickCase kCases[] = {
      [](ClickTest& t) { EXPECT_FALSE(t.Shows("Canvas/DemoPanel")); }},
 };
 
-class EveryButtonClickTest : public ClickTest, public ::testing::WithParamInterface<ClickCase> {};
+class EveryButtonClickTest : public ClickTest, public ::testing::WithParamInterface<ClickCase> {
+ protected:
+  // The family's last member shown (the last one when none is), the others
+  // alike.
+  Button* Target(const ClickCase& c) {
+    Button* target = nullptr;
+    for (Button* b : SceneButtons())
+      if (Matches(c.button, b->gameObject()->Path()) &&
+          (!target || b->gameObject()->activeInHierarchy() ||
+           !target->gameObject()->activeInHierarchy()))
+        target = b;
+    return target;
+  }
+};
 
 TEST_P(EveryButtonClickTest, DoesWhatItPromises) {
   const ClickCase& c = GetParam();
@@ -912,14 +925,7 @@ TEST_P(EveryButtonClickTest, DoesWhatItPromises) {
   Settle();
   if (c.before) c.before(*this);
   if (HasFatalFailure()) return;
-  // The family's last member shown (the last one when none is), the others
-  // alike.
-  Button* target = nullptr;
-  for (Button* b : SceneButtons())
-    if (Matches(c.button, b->gameObject()->Path()) &&
-        (!target || b->gameObject()->activeInHierarchy() ||
-         !target->gameObject()->activeInHierarchy()))
-      target = b;
+  Button* target = Target(c);
   ASSERT_NE(target, nullptr) << "no button " << c.button;
   ClickOn(target->gameObject());
   if (HasFatalFailure()) return;
@@ -937,8 +943,7 @@ INSTANTIATE_TEST_SUITE_P(Screens, EveryButtonClickTest, ::testing::ValuesIn(kCas
 
 // The same buttons without a pointer: reached with Tab from wherever the
 // keyboard's selection stands, pressed with Return, keeping the same promise.
-class EveryButtonByKeyboardTest : public ClickTest,
-                                  public ::testing::WithParamInterface<ClickCase> {};
+class EveryButtonByKeyboardTest : public EveryButtonClickTest {};
 
 TEST_P(EveryButtonByKeyboardTest, IsReachedByTabAndDoesWhatItPromises) {
   const ClickCase& c = GetParam();
@@ -946,9 +951,7 @@ TEST_P(EveryButtonByKeyboardTest, IsReachedByTabAndDoesWhatItPromises) {
   Settle();
   if (c.before) c.before(*this);
   if (HasFatalFailure()) return;
-  Button* target = nullptr;
-  for (Button* b : SceneButtons())
-    if (Matches(c.button, b->gameObject()->Path())) target = b;
+  Button* target = Target(c);
   ASSERT_NE(target, nullptr) << "no button " << c.button;
   PressByKeyboard(target->gameObject());
   if (HasFatalFailure()) return;
