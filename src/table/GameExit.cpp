@@ -41,6 +41,7 @@ void GameScene::OnBackToLobby() {
 }
 
 void GameScene::StopEverythingForLeaving() {
+  LeaveVoiceChat();
   PlayerController* turn = currentTrunPlayer();
   if (turn && turn == myPlayer()) StopTimer();
   UnSetEvent();

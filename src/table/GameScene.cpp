@@ -78,6 +78,7 @@ void GameScene::BindReferences(engine::ReferenceBinder& b) {
   b.Bind("SSRWinMark1", SSRWinMark1);
   b.Bind("SSRWinMark2", SSRWinMark2);
   b.Bind("menuCloseBtn", menuCloseBtn);
+  BindVoice(b);
 }
 
 void GameScene::Configure(const nlohmann::json& p) {
@@ -349,6 +350,7 @@ void GameScene::OnJoinAnswer(const Reply<protocol::TableSnapshot>& reply) {
   SetupGame(snapshot);
   if (DealerManager::intance) DealerManager::intance->SetupDealerChangePopup();
   SetupSocial(snapshot);
+  setupVoiceChat();
 }
 
 void GameScene::SetupGame(const protocol::TableSnapshot& s) {
@@ -552,6 +554,7 @@ void GameScene::OnPlayerLeave(const protocol::PlayerLeavePush& push) {
   seat->SetPlayerStatus(2, 0, false);
   seat->unsetupPlayer();
   if (seat == myPlayer()) {
+    LeaveVoiceChat();
     UnSetEvent();
     LoadScene("HomeScene", 0);
   } else if (PlayerController* mine = myPlayer()) {

@@ -24,7 +24,9 @@
 // "SSRPlayerImage1", "SSRPlayerImage2", "SSRPlayerName1", "SSRPlayerName2",
 // "SSRPlayerCard1", "SSRPlayerCard2", "SSRParticle", "SSRBox", "SSRWinMark1",
 // "SSRWinMark2", "menuCloseBtn"; optional: "leaderboardBtn",
-// "jokerObject", "variationLbl1", "variationLbl2", "variationInfoText", "InfoBtn".
+// "jokerObject", "variationLbl1", "variationLbl2", "variationInfoText", "InfoBtn",
+// "vChat" (the voice manager, with the voice room beside it),
+// "vChat_SpeakerToggle" (children "On" and "Off" show its state).
 #pragma once
 
 #include <cstddef>
@@ -51,6 +53,10 @@ class PlayerController;
 class CardObject;
 class Popup;
 class PathAnimator;
+namespace QV {
+class VChatManager;
+class VoiceRoom;
+}  // namespace QV
 
 class GameScene : public engine::Component {
  public:
@@ -60,6 +66,8 @@ class GameScene : public engine::Component {
   static constexpr std::size_t kMySeat = table::kMyScreenSeat;
 
   // ---- scene references ----
+  QV::VChatManager* vChat = nullptr;              // optional
+  engine::Toggle* vChat_SpeakerToggle = nullptr;  // optional
   std::vector<PlayerController*> players;
   Popup* backMenuPopup = nullptr;
   engine::Button* backBtn = nullptr;
@@ -160,6 +168,16 @@ class GameScene : public engine::Component {
   void SetEvent();
   void UnSetEvent();
 
+  // ---- voice chat (GameVoice.cpp) ----
+  // After the join: the manager's id and sender, and the speaker switched on,
+  // which enters the voice room.
+  void setupVoiceChat();
+  void OnSpeakerToggle(bool on);
+  void JoinVoiceChat();
+  // Out of the voice room, if in it (every way out of the table).
+  void LeaveVoiceChat();
+  QV::VoiceRoom* voiceRoom() const;
+
   // ---- round (GameRound.cpp) ----
   void OnUpdateGameStatus(const protocol::GameStatusChange& event);
   void OnTurnChange(const protocol::TurnChange& event);
@@ -206,6 +224,7 @@ class GameScene : public engine::Component {
 
   // ---- engine hooks ----
   void BindReferences(engine::ReferenceBinder& b) override;
+  void BindVoice(engine::ReferenceBinder& b);
   void Configure(const nlohmann::json& p) override;
   void Awake() override;
   void Start() override;

@@ -15,6 +15,7 @@
 #include "table/DealerAnimation.h"
 #include "table/DealerManager.h"
 #include "table/GameScene.h"
+#include "table/voice/VChat.h"
 #include "ui/Properties.h"
 #include "ui/SoundSetting.h"
 
@@ -68,6 +69,7 @@ void PlayerController::BindReferences(engine::ReferenceBinder& b) {
   b.Bind("rawImage", rawImage);
   b.Bind("giftBtn", giftBtn);
   b.Bind("playerImages", playerImages);
+  b.BindOptional("vChatSpeaker", vChatSpeaker);
 }
 
 void PlayerController::Configure(const nlohmann::json& p) {
@@ -152,6 +154,7 @@ void PlayerController::setupPlayer(const protocol::TablePlayer& record, bool isT
   playerProfileImage = record.ProfileImage;
   playerFBId = record.FacebookId;
   ScaleCards(1, kCardScaleSeconds);
+  if (vChatSpeaker) vChatSpeaker->Seat(playerId);
   // The gift's picture itself is drawn by the gift display; the seat keeps
   // which one it shows.
   if (record.GiftId) PlayerGiftId = *record.GiftId;
@@ -186,6 +189,7 @@ void PlayerController::unsetupPlayer() {
   playerId.clear();
   playerName.clear();
   playerProfileImage.clear();
+  if (vChatSpeaker) vChatSpeaker->Unseat();
   if (PlayerTimer) PlayerTimer->SetActive(false);
 }
 

@@ -16,7 +16,8 @@
 // "crownPosition", "profileImage" (raw image), "nameLbl", "PlayerNameLbl",
 // "messageLbl", "card2dContainer", "cards2d" (three CardObject), "starParticle",
 // "StatusImg", "StatusIcon", "videoPlayer" (with an image), "rawImage",
-// "giftBtn", "playerImages" (the tinted graphics).
+// "giftBtn", "playerImages" (the tinted graphics), "vChatSpeaker" (optional:
+// the seat's voice, played while the seat is occupied).
 // Properties: "isMyPlayer", "ChairNo", "DefaultGiftIcon" (sprite path),
 // "playerColor" (two colours: in play, packed), "animTime", "delayTime".
 #pragma once
@@ -41,6 +42,10 @@
 
 namespace kalvora {
 
+namespace QV {
+class VChatSpeaker;
+}
+
 class PlayerController : public engine::Component, public SeatState, public ThemedSeat {
  public:
   // ---- Scene settings and references ----
@@ -64,6 +69,7 @@ class PlayerController : public engine::Component, public SeatState, public Them
   engine::VideoPlayer* videoPlayer = nullptr;
   engine::RawImage* rawImage = nullptr;
   engine::Image* giftBtn = nullptr;
+  QV::VChatSpeaker* vChatSpeaker = nullptr;
   engine::SpriteRef DefaultGiftIcon;
   std::vector<engine::Graphic*> playerImages;
   std::vector<engine::Color> playerColor{engine::Color::White(), {0.45f, 0.45f, 0.45f, 1}};

@@ -6,6 +6,7 @@ list(APPEND KALVORA_GAME_SOURCES
   table/GameRound.cpp
   table/GameSocial.cpp
   table/GameTimer.cpp
+  table/GameVoice.cpp
   table/TableState.cpp
   table/CardObject.cpp
   table/ChatManager.cpp

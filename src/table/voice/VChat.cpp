@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 
 #include <nlohmann/json.hpp>
 
@@ -13,6 +14,7 @@
 #include "platform/engine/ui/SceneFile.h"
 #include "platform/sdl/Microphone.h"
 #include "platform/services/Log.h"
+#include "platform/services/PreferenceStore.h"
 #include "protocol/Base64.h"
 #include "ui/HintManager.h"
 
@@ -101,6 +103,12 @@ void VChatManager::OnDestroy() {
   if (vChatManager == this) vChatManager = nullptr;
 }
 
+void VChatManager::BindReferences(engine::ReferenceBinder& b) {
+  b.BindOptional("myMicrophone", myMicrophone);
+  b.BindOptional("micPushBtn", micPushBtn);
+  b.Bind("speakerList", speakerList);
+}
+
 void VChatManager::Configure(const nlohmann::json& p) {
   ReadProperty(p, "audioClipQuality", audioClipQuality);
   audioClipQuality = std::clamp(audioClipQuality, 1000, 48000);
@@ -129,7 +137,20 @@ void VChatManager::CheckMicrophone() {
 
 // ------------------------------------------------------- push to talk ---
 
+void VChatPushMic::BindReferences(engine::ReferenceBinder& b) {
+  b.BindOptional("particle", particle);
+  b.BindOptional("fireWorkparticle", fireWorkparticle);
+  b.BindOptional("fillImage", fillImage);
+  b.Bind("tintImages", tintImages);
+}
+
 void VChatPushMic::Configure(const nlohmann::json& p) {
+  PointerHandler::Configure(p);
+  for (auto [key, colour] : {std::pair{"reFillColor", &reFillColor},
+                             {"deFillColor", &deFillColor},
+                             {"enableColor", &enableColor},
+                             {"disableColor", &disableColor}})
+    if (auto it = p.find(key); it != p.end()) engine::ColorFromJson(*it, *colour);
   ReadProperty(p, "audioClipMaxSize", audioClipMaxSize);
   ReadProperty(p, "audioClipMinLenght", audioClipMinLenght);
   ReadProperty(p, "audioMinThreshhold", audioMinThreshhold);
@@ -197,8 +218,7 @@ void VChatPushMic::StartRecoding() {
   StartRecodingTime = engine().time().time;
   Invoke("StopRecoding", audioClipMaxSize, [this] { StopRecoding(); });
   Restart(particle);
-  if (auto* hints = engine().FindObjectOfType<HintManager>())
-    hints->setHintShowed(HintNames::voiceChat);
+  platform::Preferences().SetInt(HintKey(HintNames::voiceChat), 1);
   // The table's own sounds step back while the player talks.
   CancelInvoke("RaiseVolume");
   engine::UiRuntime::Of(engine()).masterVolume = 0.1f;
@@ -318,6 +338,14 @@ void VChatSpeaker::Configure(const nlohmann::json& p) {
   ringSeconds = std::clamp(ringSeconds, 20, 1000);
 }
 
+std::string VChatSpeaker::dumpFolder_;
+
+void VChatSpeaker::BindReferences(engine::ReferenceBinder& b) {
+  b.BindOptional("audioSource", audioSource);
+  b.BindOptional("particle", particle);
+  b.BindOptional("speakingMark", speakingMark);
+}
+
 void VChatSpeaker::Awake() {
   if (!audioSource) audioSource = GetComponent<engine::AudioSource>();
 }
@@ -344,8 +372,9 @@ void VChatSpeaker::Enable() {
   audioSource->Play();
   preLoad = rate / 5;
   offSet = 0;
-  isSpeaking = false;
+  SetSpeaking(false);
   Buffer.clear();
+  dumped_ = 0;
   CancelInvoke("SpeakerTick");
   InvokeRepeating("SpeakerTick", 0.05, 0.05, [this] { Tick(); });
 }
@@ -357,8 +386,44 @@ void VChatSpeaker::Disable() {
   }
   ring_.reset();
   Buffer.clear();
-  isSpeaking = false;
+  SetSpeaking(false);
   CancelInvoke("SpeakerTick");
+  dumpFile_.clear();
+}
+
+void VChatSpeaker::Seat(const std::string& playerId) {
+  if (ring_ && id == playerId) return;
+  Enable();
+  id = playerId;
+  setMute(false);
+  if (!dumpFolder_.empty()) {
+    const engine::GameObject* seat = gameObject()->parent();
+    dumpFile_ = dumpFolder_ + "/" + (seat ? seat->name + "-" : std::string()) + id + ".f32";
+  }
+}
+
+void VChatSpeaker::Unseat() {
+  Disable();
+  id = "-1";
+  setMute(true);
+}
+
+void VChatSpeaker::SetSpeaking(bool speaking) {
+  isSpeaking = speaking;
+  if (speakingMark) speakingMark->SetActive(speaking);
+}
+
+void VChatSpeaker::Dump(size_t play) {
+  if (dumpFile_.empty() || !ring_) return;
+  const size_t len = ring_->samples();
+  const size_t n = (play + len - dumped_ % len) % len;
+  if (n == 0) return;
+  std::vector<float> passed(n);
+  ring_->GetData(passed.data(), n, dumped_ % len);
+  dumped_ = play;
+  std::ofstream out(dumpFile_, std::ios::binary | std::ios::app);
+  out.write(reinterpret_cast<const char*>(passed.data()),
+            static_cast<std::streamsize>(passed.size() * sizeof(float)));
 }
 
 void VChatSpeaker::StartSpeaking(const std::string& base64) {
@@ -408,12 +473,13 @@ void VChatSpeaker::Tick() {
   if (!ring_ || !audioSource) return;
   const size_t len = ring_->samples();
   const size_t play = audioSource->timeSamples() % len;
+  Dump(play);
   // How far the written audio runs ahead of the play position; more than
   // half the ring ahead means the play position has passed it.
   const size_t ahead = (static_cast<size_t>(offSet) + len - play) % len;
   if (ahead == 0 || ahead > len / 2) {
     // Dry: silence from here on, and the next talk spurt starts after it.
-    isSpeaking = false;
+    SetSpeaking(false);
     offSet = static_cast<int>(play);
     WriteToRing(std::vector<float>(static_cast<size_t>(preLoad), 0.f));
   }
@@ -431,7 +497,7 @@ void VChatSpeaker::Tick() {
     Restart(particle);
   }
   Buffer.clear();
-  isSpeaking = true;
+  SetSpeaking(true);
 }
 
 }  // namespace kalvora::QV

@@ -18,6 +18,7 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/Math.h"
 #include "platform/engine/ui/Assets.h"
+#include "platform/engine/ui/Controls.h"
 
 namespace kalvora::sdl {
 class Microphone;
@@ -67,6 +68,7 @@ class VChatManager : public engine::Component {
   void setupMyId(const std::string& id);
   void OnRecivedData(const std::string& id, const std::string& base64);
 
+  void BindReferences(engine::ReferenceBinder& b) override;
   void Awake() override;
   void OnEnable() override;
   void OnDisable() override;
@@ -78,7 +80,8 @@ class VChatManager : public engine::Component {
   static sdl::Microphone* device_;
 };
 
-class VChatPushMic : public engine::Component {
+// The button itself: held down, it records; let go, it stops.
+class VChatPushMic : public engine::PointerHandler {
  public:
   std::string id;
   int audioClipMaxSize = 10;
@@ -107,6 +110,10 @@ class VChatPushMic : public engine::Component {
   // The fill shown (without a fill image, the same value is kept here).
   float fill() const { return fill_; }
 
+  void OnPointerDown(const engine::PointerEvent&) override { StartRecoding(); }
+  void OnPointerUp(const engine::PointerEvent&) override { StopRecoding(); }
+
+  void BindReferences(engine::ReferenceBinder& b) override;
   void Start() override;
   void OnDestroy() override;
   void Configure(const nlohmann::json& p) override;
@@ -151,6 +158,8 @@ class VChatSpeaker : public engine::Component {
   std::string id = "-1";
   int bufferSize = 1;
   engine::ParticleEffect* particle = nullptr;
+  // Shown while this seat's player is heard (optional).
+  engine::GameObject* speakingMark = nullptr;
   std::vector<std::vector<float>> Buffer;
   double lastAdded = 0;
   bool isSpeaking = false;
@@ -161,6 +170,11 @@ class VChatSpeaker : public engine::Component {
 
   void Enable();
   void Disable();
+  // A player sits down: playback for that id, unmuted. Again for the same
+  // player (a snapshot after a reconnection) keeps what is playing.
+  void Seat(const std::string& playerId);
+  // The seat is empty: nothing plays, the id is "-1", muted.
+  void Unseat();
   bool isMute() const;
   void setMute(bool mute);
   void StartSpeaking(const std::string& base64);
@@ -168,6 +182,12 @@ class VChatSpeaker : public engine::Component {
   void WriteToRing(const std::vector<float>& samples);
   const engine::AudioClipRef& ring() const { return ring_; }
 
+  // Every seat appends what its play position passes over, at the clip's
+  // rate as 32-bit floats, to <folder>/<seat>-<id>.f32 ("" : nothing kept).
+  // For bots and tests that check what each seat played.
+  static void SetDumpFolder(std::string folder) { dumpFolder_ = std::move(folder); }
+
+  void BindReferences(engine::ReferenceBinder& b) override;
   void Awake() override;
   void OnDestroy() override;
   void Configure(const nlohmann::json& p) override;
@@ -175,7 +195,12 @@ class VChatSpeaker : public engine::Component {
  private:
   void Tick();
   size_t BufferedSamples() const;
+  void SetSpeaking(bool speaking);
+  void Dump(size_t play);
   engine::AudioClipRef ring_;
+  static std::string dumpFolder_;
+  std::string dumpFile_;
+  size_t dumped_ = 0;  // the play position the dump has reached
 };
 
 }  // namespace kalvora::QV

@@ -3,12 +3,15 @@
 #include "core/GameManager.h"
 #include "core/GeneralFunction.h"
 #include "core/RequestChannel.h"
+#include "platform/engine/ui/SceneFile.h"
 #include "protocol/EventName.h"
 #include "protocol/Requests.h"
 #include "protocol/messages/Table.h"
 #include "table/voice/VChat.h"
 
 namespace kalvora::QV {
+
+KALVORA_REGISTER_COMPONENT(VoiceRoom)
 
 namespace ev = protocol::EventName;
 
@@ -19,6 +22,11 @@ RequestChannel Channel() {
 }  // namespace
 
 void VoiceRoom::Setup(const std::string& myId) {
+  Prepare(myId);
+  SetSpeaker(true);
+}
+
+void VoiceRoom::Prepare(const std::string& myId) {
   auto* manager = VChatManager::vChatManager;
   if (!manager) return;
   manager->setupMyId(myId);
@@ -27,7 +35,6 @@ void VoiceRoom::Setup(const std::string& myId) {
                                                     const std::string& data) {
     if (life && life->alive) SendVoiceData(id, data);
   };
-  SetSpeaker(true);
 }
 
 void VoiceRoom::SetSpeaker(bool on) {

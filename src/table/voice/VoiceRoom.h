@@ -14,8 +14,9 @@ namespace kalvora::QV {
 class VoiceRoom : public engine::Component {
  public:
   // The local player is seated: the manager's ids and sender, continuous
-  // mode off, and the room joined with the speaker on.
+  // mode off (Prepare), and the room joined with the speaker on.
   void Setup(const std::string& myId);
+  void Prepare(const std::string& myId);
   // The speaker toggle: playback on or off, in the room or out of it.
   void SetSpeaker(bool on);
   void JoinVoiceChat();

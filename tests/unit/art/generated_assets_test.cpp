@@ -77,6 +77,13 @@ std::vector<ImageSpec> ExpectedImages() {
   out.push_back({"UI/ChatBubble.png", 440, 170});
   out.push_back({"UI/GiftBadge.png", 84, 84});
   out.push_back({"UI/EmptySeat.png", 200, 200});
+  // The voice chat's push-to-talk button, its fill ring, the speaker switch
+  // and the speaking mark.
+  out.push_back({"UI/Voice_PushToTalk.png", 128, 128});
+  out.push_back({"UI/Voice_PushToTalkRing.png", 128, 128});
+  out.push_back({"UI/Voice_SpeakerOn.png", 96, 96});
+  out.push_back({"UI/Voice_SpeakerOff.png", 96, 96});
+  out.push_back({"UI/Voice_Speaking.png", 64, 64});
   // Each gift: its icon, four frames of its animation, and for two of them
   // the overlay that stays on the receiver's picture.
   for (const std::string gift :

@@ -52,6 +52,11 @@ def entries():
                            ("EmptySeat", "empty_seat")):
         out.append(Entry(f"UI/{name}.png", "ui", "table", function, ()))
 
+    for name, function in (("PushToTalk", "push_to_talk"), ("PushToTalkRing", "fill_ring"),
+                           ("SpeakerOn", "speaker_on"), ("SpeakerOff", "speaker_off"),
+                           ("Speaking", "speaking")):
+        out.append(Entry(f"UI/Voice_{name}.png", "ui", "voice", function, ()))
+
     for name in DEALERS:
         for which in DEALER_FRAMES:
             out.append(Entry(f"Dealer/{name}_{which}.png", "ui", "dealer", "frame", (name, which)))
