@@ -15,6 +15,8 @@
 //   IoThread    the bare client on its own I/O thread, the consumer blocked
 //               in PollFor() (the path under a window, whose loop waits on
 //               its event queue): two hand-overs between threads a round trip.
+// The bare client's pushes are waited for with WaitFor() and taken with
+// PollRaw(), each read just before it is counted, as the component does.
 // Round trip: "echo" with an acknowledgement, one at a time, from the emit to
 // the acknowledgement's handler. Pushes: "push" {count}, then count "tick"
 // events handled, from the emit until "push_done" is handled.
@@ -39,6 +41,7 @@
 #include <vector>
 
 #include "platform/engine/Engine.h"
+#include "protocol/socketio/Packet.h"
 #include "protocol/socketio/SocketIOClient.h"
 #include "protocol/socketio/SocketIOComponent.h"
 
@@ -234,7 +237,15 @@ BENCHMARK(BM_PacedPushes_EngineLoop)->Iterations(1)->Unit(benchmark::kMillisecon
 struct PollFixture {
   SocketIOClient client;
   std::vector<Happening> batch;
+  // Events taken raw and read one at a time into this, as the game's
+  // component reads them.
+  Json message;
   bool ok = false;
+
+  bool Read(const Happening& h) {
+    std::string error;
+    return h.kind == HappeningKind::Event && protocol::socketio::ReadEvent(h.raw, message, error);
+  }
 
   static ClientOptions Options() {
     ClientOptions o;
@@ -290,13 +301,15 @@ void ServerPushesPolled(benchmark::State& state, bool attach) {
     f.client.Emit("push", request);
     for (bool done = false; !done;) {
       f.batch.clear();
-      f.client.PollFor(f.batch, std::chrono::milliseconds(1000));
+      f.client.WaitFor(std::chrono::milliseconds(1000));
+      f.client.PollRaw(f.batch);
       for (auto& h : f.batch) {
-        if (h.kind != HappeningKind::Event) continue;
-        if (h.name == "tick") {
+        if (!f.Read(h)) continue;
+        const auto& name = f.message[0].get_ref<const std::string&>();
+        if (name == "tick") {
           ++received;
-          sum += h.args.empty() ? 0 : h.args[0].value("i", std::int64_t{0});
-        } else if (h.name == "push_done") {
+          sum += f.message.size() < 2 ? 0 : f.message[1].value("i", std::int64_t{0});
+        } else if (name == "push_done") {
           done = true;
         }
       }
@@ -327,11 +340,13 @@ void PacedPushesPolled(benchmark::State& state, bool attach) {
     f.client.Emit("push", PacedRequest());
     for (bool done = false; !done;) {
       f.batch.clear();
-      f.client.PollFor(f.batch, std::chrono::milliseconds(1000));
+      f.client.WaitFor(std::chrono::milliseconds(1000));
+      f.client.PollRaw(f.batch);
       for (auto& h : f.batch) {
-        if (h.kind != HappeningKind::Event) continue;
-        received += h.name == "tick";
-        done |= h.name == "push_done";
+        if (!f.Read(h)) continue;
+        const auto& name = f.message[0].get_ref<const std::string&>();
+        received += name == "tick";
+        done |= name == "push_done";
       }
     }
     wallMs = Micros(Clock::now() - t0) / 1000;

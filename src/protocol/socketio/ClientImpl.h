@@ -93,6 +93,7 @@ class SocketIOClient::Impl {
   void PollRaw(std::vector<Happening>& out);
   void ParseBodies(std::vector<Happening>& out, std::size_t first);
   bool PollFor(std::vector<Happening>& out, std::chrono::milliseconds timeout);
+  bool WaitFor(std::chrono::milliseconds timeout);
   bool Refused(std::string_view event, std::size_t frameSize);
 
   std::atomic<bool> connected{false};

@@ -16,6 +16,7 @@
 #include <boost/beast/websocket.hpp>
 
 #include "protocol/socketio/ClientImpl.h"
+#include "protocol/socketio/FramedStream.h"
 
 namespace kalvora::protocol::socketio {
 
@@ -28,6 +29,8 @@ using tcp = asio::ip::tcp;
 // used (the WebSocket keeps its own) but whose shared state every read pays
 // for.
 using TcpStream = asio::basic_stream_socket<tcp, Executor>;
+// What the WebSocket runs on over plain TCP (TLS: SecureLink.cpp).
+using PlainStream = FramedStream<TcpStream>;
 
 inline bool IsIpLiteral(const std::string& host) {
   boost::system::error_code ec;
@@ -42,7 +45,7 @@ inline std::string Describe(const boost::system::error_code& ec) {
 template <class WsStream>
 class LinkT final : public Link {
  public:
-  static constexpr bool kSecure = !std::is_same_v<typename WsStream::next_layer_type, TcpStream>;
+  static constexpr bool kSecure = !std::is_same_v<typename WsStream::next_layer_type, PlainStream>;
 
   template <class... StreamArgs>
   explicit LinkT(SocketIOClient::Impl& impl, StreamArgs&&... args)
@@ -137,20 +140,21 @@ class LinkT final : public Link {
   void StartTls() {
     if constexpr (kSecure) {
       const auto& host = impl_.url().host;
-      SSL* ssl = ws_.next_layer().native_handle();
+      auto& tls = ws_.next_layer().next_layer();
+      SSL* ssl = tls.native_handle();
       // SNI carries host names only; an address literal is left out.
       if (!IsIpLiteral(host) && !SSL_set_tlsext_host_name(ssl, host.c_str())) {
         return Fail("cannot set the TLS server name", true);
       }
-      ws_.next_layer().set_verify_mode(asio::ssl::verify_peer);
-      ws_.next_layer().set_verify_callback(asio::ssl::host_name_verification(host));
+      tls.set_verify_mode(asio::ssl::verify_peer);
+      tls.set_verify_callback(asio::ssl::host_name_verification(host));
       auto self = shared_from_this();
-      ws_.next_layer().async_handshake(
-          asio::ssl::stream_base::client, [this, self](const boost::system::error_code& ec) {
-            if (aborted_) return;
-            if (ec) return Fail("TLS handshake failed: " + Describe(ec), true);
-            StartWebSocket();
-          });
+      tls.async_handshake(asio::ssl::stream_base::client,
+                          [this, self](const boost::system::error_code& ec) {
+                            if (aborted_) return;
+                            if (ec) return Fail("TLS handshake failed: " + Describe(ec), true);
+                            StartWebSocket();
+                          });
     }
   }
 
@@ -186,24 +190,43 @@ class LinkT final : public Link {
     auto self = shared_from_this();
     ws_.async_read(buffer_, [this, self](const boost::system::error_code& ec, std::size_t) {
       if (aborted_) return;
-      if (ec) {
-        if (closing_) return Abort();
-        if (ec == websocket::error::closed) return Fail("closed by the server", false);
-        return Fail("link lost: " + Describe(ec), true);
+      if (ec) return ReadFailed(ec);
+      if (!Delivered()) return;
+      // The messages that are here whole already are read now, without a
+      // trip through the scheduler each: a round of them at most, so what
+      // else is ready (writes, timers) has its turn between rounds.
+      constexpr int kRound = 256;
+      for (int i = 1; i < kRound && ws_.next_layer().frames().MessageReady(); ++i) {
+        boost::system::error_code failed;
+        ws_.read(buffer_, failed);
+        if (aborted_) return;
+        if (failed) return ReadFailed(failed);
+        if (!Delivered()) return;
       }
-      const bool text = ws_.got_text();
-      if (text) {
-        auto data = buffer_.cdata();
-        impl_.OnText(this, std::string_view(static_cast<const char*>(data.data()), data.size()));
-      } else {
-        impl_.OnBinary(this);
-      }
-      buffer_.clear();
-      if (aborted_) return;
       // Keep one read pending even while closing: Beast delivers pongs and
       // the peer's close only to a pending read.
       Read();
     });
+  }
+
+  // A message has been read into buffer_: to the client with it. False when
+  // the link has been aborted meanwhile.
+  bool Delivered() {
+    ws_.next_layer().frames().MessageRead();
+    if (ws_.got_text()) {
+      auto data = buffer_.cdata();
+      impl_.OnText(this, std::string_view(static_cast<const char*>(data.data()), data.size()));
+    } else {
+      impl_.OnBinary(this);
+    }
+    buffer_.clear();
+    return !aborted_;
+  }
+
+  void ReadFailed(const boost::system::error_code& ec) {
+    if (closing_) return Abort();
+    if (ec == websocket::error::closed) return Fail("closed by the server", false);
+    Fail("link lost: " + Describe(ec), true);
   }
 
   void WriteNext() {

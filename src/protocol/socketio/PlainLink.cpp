@@ -4,7 +4,7 @@
 namespace kalvora::protocol::socketio {
 
 std::shared_ptr<Link> MakePlainLink(SocketIOClient::Impl& impl) {
-  return std::make_shared<LinkT<websocket::stream<TcpStream>>>(impl);
+  return std::make_shared<LinkT<websocket::stream<PlainStream>>>(impl);
 }
 
 }  // namespace kalvora::protocol::socketio

@@ -6,8 +6,10 @@
 
 namespace kalvora::protocol::socketio {
 
+using SecureStream = FramedStream<beast::ssl_stream<TcpStream>>;
+
 std::shared_ptr<Link> MakeSecureLink(SocketIOClient::Impl& impl, asio::ssl::context& ssl) {
-  return std::make_shared<LinkT<websocket::stream<beast::ssl_stream<TcpStream>>>>(impl, ssl);
+  return std::make_shared<LinkT<websocket::stream<SecureStream>>>(impl, ssl);
 }
 
 }  // namespace kalvora::protocol::socketio

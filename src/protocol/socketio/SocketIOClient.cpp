@@ -70,10 +70,11 @@ void SocketIOClient::Impl::RunLoop() {
 }
 
 void SocketIOClient::Impl::RunReady() {
-  // Handlers ready at once are run in rounds of up to this many, so a long
-  // burst is handed over in slices the consumer can work on meanwhile.
-  constexpr int kRound = 256;
-  for (int i = 1; i < kRound && io_.poll_one() > 0; ++i) {
+  // Handlers ready at once are run in rounds of up to this many, or until
+  // this many happenings wait (one read may bring hundreds), so a long burst
+  // is handed over in slices the consumer can work on meanwhile.
+  constexpr std::size_t kRound = 256;
+  for (std::size_t i = 1; i < kRound && outbox_.size() < kRound && io_.poll_one() > 0; ++i) {
   }
 }
 
@@ -194,6 +195,22 @@ bool SocketIOClient::Impl::PollFor(std::vector<Happening>& out, std::chrono::mil
   }
   ParseBodies(out, first);
   return out.size() > first;
+}
+
+bool SocketIOClient::Impl::WaitFor(std::chrono::milliseconds timeout) {
+  if (AttachedHere()) {
+    bool queued;
+    {
+      std::lock_guard lock(queueMutex_);
+      queued = !queue_.empty();
+    }
+    return queued || Drive(SteadyClock::now() + timeout);
+  }
+  std::unique_lock lock(queueMutex_);
+  ++waiters_;
+  const bool got = queueCv_.wait_for(lock, timeout, [&] { return !queue_.empty(); });
+  --waiters_;
+  return got;
 }
 
 // Consumer thread: the JSON of events and acknowledgements, into values of
@@ -683,6 +700,10 @@ void SocketIOClient::ForgetAck(Ticket ticket) {
 
 void SocketIOClient::Poll(std::vector<Happening>& out) {
   impl_->Poll(out);
+}
+
+bool SocketIOClient::WaitFor(std::chrono::milliseconds timeout) {
+  return impl_->WaitFor(timeout);
 }
 
 void SocketIOClient::PollRaw(std::vector<Happening>& out) {

@@ -147,6 +147,9 @@ class SocketIOClient {
   // without allocating (the memory freed goes straight back to be reused).
   // Nothing is dropped here.
   void PollRaw(std::vector<Happening>& out);
+  // Waits up to `timeout` for something to be queued, without taking it
+  // (PollRaw() does); true when something is.
+  bool WaitFor(std::chrono::milliseconds timeout);
   // Poll(), first waiting up to `timeout` for something to arrive.
   // True when something was appended.
   bool PollFor(std::vector<Happening>& out, std::chrono::milliseconds timeout);

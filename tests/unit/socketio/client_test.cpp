@@ -317,6 +317,50 @@ TEST(SocketClient, HandOversBetweenThreadsLoseNothingAtTenThousandEventsASecond)
   EXPECT_GE(handOvers, 5);
 }
 
+// Bursts read many messages a read: small ones by the thousand in one write,
+// and messages larger than a read after them, over plain TCP and TLS. All
+// come whole and in order, and the link stays up for what follows.
+TEST(SocketClient, BurstsAndLargeMessagesBetweenThemArriveWholeAndInOrder) {
+  for (const auto tls : {FixtureOptions::Tls::None, FixtureOptions::Tls::Trusted}) {
+    FixtureOptions fo;
+    fo.tls = tls;
+    START_SERVER(server, fo);
+    Probe p(Options(server));
+    p.client().Connect();
+    ASSERT_TRUE(p.WaitCount(HappeningKind::Connected, 1));
+    const std::string blob(100000, 'b');
+    Json big = Json::object();
+    big["count"] = 3;
+    big["name"] = "big";
+    big["data"] = Json::object({{"blob", blob}});
+    const Json burst = Obj(R"({"count":3000,"burst":true,"data":{"Message":"CHAAL"}})");
+    p.client().Emit("push", burst);
+    p.client().Emit("push", big);
+    p.client().Emit("push", burst);
+    ASSERT_TRUE(p.WaitCount(HappeningKind::Event, 3, 20s, "push_done"));
+    // Each kind in its own order: the server writes a burst to the socket
+    // itself, past what it emits, so the kinds may interleave.
+    std::map<std::string, int> next;
+    for (const auto& h : p.seen) {
+      if (h.kind != HappeningKind::Event || h.name == "push_done") continue;
+      int& expected = next[h.name];
+      ASSERT_EQ(h.args.at(0).value("i", -1), expected % 3000) << h.name;
+      ++expected;
+      if (h.name == "big") {
+        EXPECT_EQ(h.args[0].value("blob", std::string()), blob);
+      } else {
+        EXPECT_EQ(h.args[0].value("Message", std::string()), "CHAAL");
+      }
+    }
+    EXPECT_EQ(next["big"], 3);
+    EXPECT_EQ(p.Count(HappeningKind::Event, "tick"), 6000u);
+    auto t = p.client().EmitWithAck("echo", Obj(R"({"after":"the bursts"})"));
+    ASSERT_TRUE(p.WaitFor([&] { return p.AckOf(*t); }));
+    EXPECT_EQ(p.AckOf(*t)->args[0]["after"], "the bursts");
+    EXPECT_TRUE(p.errors().empty());
+  }
+}
+
 TEST(SocketClient, AcknowledgementIdsWrapAndSkipPendingOnTheWire) {
   FixtureOptions fo;
   fo.trace = true;

@@ -1,5 +1,6 @@
 // The pure parts of the socket client: packet text, addresses, the
-// reconnect back-off, acknowledgement ids and tables, and the handler lists.
+// reconnect back-off, acknowledgement ids and tables, the handler lists, and
+// the frame heads of the server's byte stream.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -9,6 +10,7 @@
 #include "protocol/socketio/AckIds.h"
 #include "protocol/socketio/AckTable.h"
 #include "protocol/socketio/Backoff.h"
+#include "protocol/socketio/FrameScanner.h"
 #include "protocol/socketio/Handlers.h"
 #include "protocol/socketio/Packet.h"
 #include "protocol/socketio/Url.h"
@@ -362,6 +364,122 @@ TEST(EventHandlers, ErrorHandlersOnAnotherThread) {
   stop = true;
   io.join();
   EXPECT_GT(ran.load(), 0);
+}
+
+// ---- Frame heads ----
+
+constexpr char kUpgradeAnswer[] =
+    "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+    "Sec-WebSocket-Accept: s3pPLMBiTxaQ9kYGzzhZRbK+xOo=\r\n\r\n";
+
+// One frame as a server sends it: unmasked unless a key is given.
+std::string Frame(std::uint8_t op, std::size_t size, bool fin = true, bool masked = false) {
+  std::string f;
+  f += static_cast<char>((fin ? 0x80 : 0) | op);
+  const char mask = masked ? '\x80' : 0;
+  if (size < 126) {
+    f += static_cast<char>(mask | static_cast<char>(size));
+  } else if (size < 65536) {
+    f += static_cast<char>(mask | 126);
+    f += static_cast<char>(size >> 8);
+    f += static_cast<char>(size & 0xff);
+  } else {
+    f += static_cast<char>(mask | 127);
+    for (int shift = 56; shift >= 0; shift -= 8) f += static_cast<char>((size >> shift) & 0xff);
+  }
+  if (masked) f += "\x01\x02\x03\x04";
+  return f + std::string(size, 'x');
+}
+
+constexpr std::uint8_t kText = 0x1, kBinary = 0x2, kMore = 0x0, kClose = 0x8, kPing = 0x9,
+                       kPong = 0xa;
+
+// A message is ready exactly once its last byte has come, whichever way the
+// stream is cut: the answer to the upgrade is skipped, and lengths of every
+// width, fragments and pongs between them are followed.
+TEST(FrameScanner, AMessageIsReadyOnceItsLastByteHasCome) {
+  const std::vector<std::string> messages = {
+      Frame(kText, 0),
+      Frame(kText, 90),
+      Frame(kText, 125),
+      Frame(kText, 126),
+      Frame(kBinary, 70000),
+      Frame(kText, 10, false) + Frame(kPong, 4) + Frame(kMore, 300, false) + Frame(kMore, 1),
+      Frame(kText, 5, true, true),
+  };
+  std::string stream = kUpgradeAnswer;
+  std::vector<std::size_t> ends;  // where each message's last byte is
+  for (const auto& m : messages) {
+    stream += m;
+    ends.push_back(stream.size());
+  }
+  for (const std::size_t piece :
+       {std::size_t{1}, std::size_t{7}, std::size_t{1536}, stream.size()}) {
+    FrameScanner scanner;
+    std::size_t fed = 0, read = 0;
+    while (fed < stream.size()) {
+      const std::size_t n = std::min(piece, stream.size() - fed);
+      scanner.Feed(stream.data() + fed, n);
+      fed += n;
+      // Read whatever is ready, as the link does, and no more.
+      while (read < ends.size() && ends[read] <= fed) {
+        ASSERT_TRUE(scanner.MessageReady()) << "message " << read << ", pieces of " << piece;
+        scanner.MessageRead();
+        ++read;
+      }
+      ASSERT_FALSE(scanner.MessageReady()) << "after " << fed << " bytes, pieces of " << piece;
+    }
+    EXPECT_EQ(read, ends.size());
+  }
+}
+
+// What Beast answers by writing (a ping, a close) is left to the
+// asynchronous read; once that read has taken the message behind it, the
+// messages after it are ready again.
+TEST(FrameScanner, PingsAndClosesAreLeftToTheAsynchronousRead) {
+  struct Case {
+    std::string name;
+    std::string frames;
+    bool ready;
+  };
+  const Case cases[] = {
+      {"a ping first", Frame(kPing, 4) + Frame(kText, 20), false},
+      {"a ping between fragments", Frame(kText, 3, false) + Frame(kPing, 0) + Frame(kMore, 3),
+       false},
+      {"a close", Frame(kClose, 2), false},
+      {"an unknown kind", Frame(0x3, 1) + Frame(kText, 1), false},
+      {"a pong first", Frame(kPong, 4) + Frame(kText, 20), true},
+      {"only the first fragment", Frame(kText, 3, false), false},
+      {"the answer not ended", "", false},
+  };
+  for (const auto& c : cases) {
+    FrameScanner scanner;
+    const std::string stream =
+        (c.name == "the answer not ended" ? "HTTP/1.1 101 OK\r\n\r" : kUpgradeAnswer) + c.frames;
+    scanner.Feed(stream.data(), stream.size());
+    EXPECT_EQ(scanner.MessageReady(), c.ready) << c.name;
+  }
+  FrameScanner scanner;
+  const std::string stream = kUpgradeAnswer + Frame(kPing, 4) + Frame(kText, 20) + Frame(kText, 9);
+  scanner.Feed(stream.data(), stream.size());
+  EXPECT_FALSE(scanner.MessageReady());
+  scanner.MessageRead();  // the asynchronous read answered the ping and took the first text
+  EXPECT_TRUE(scanner.MessageReady());
+  scanner.MessageRead();
+  EXPECT_FALSE(scanner.MessageReady());
+}
+
+// A message read that the heads never showed means the count is off: the
+// synchronous read is never offered again on that stream.
+TEST(FrameScanner, AMessageItDidNotSeeStopsItForGood) {
+  FrameScanner scanner;
+  const std::string first = std::string(kUpgradeAnswer) + Frame(kText, 2);
+  scanner.Feed(first.data(), first.size());
+  scanner.MessageRead();
+  scanner.MessageRead();  // one more than there was
+  const std::string more = Frame(kText, 2) + Frame(kText, 2);
+  scanner.Feed(more.data(), more.size());
+  EXPECT_FALSE(scanner.MessageReady());
 }
 
 }  // namespace
