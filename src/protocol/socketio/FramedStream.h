@@ -15,7 +15,9 @@
 #include <boost/asio/buffer.hpp>
 #include <boost/asio/error.hpp>
 #include <boost/asio/post.hpp>
+#include <boost/asio/socket_base.hpp>
 #include <boost/beast/core/role.hpp>
+#include <boost/beast/core/stream_traits.hpp>
 #include <boost/beast/websocket/teardown.hpp>
 #include <boost/system/system_error.hpp>
 
@@ -119,14 +121,19 @@ class FramedStream {
   FrameScanner frames_;
 };
 
-// The WebSocket's closing handshake ends with the next layer's own.
+// The synchronous end is reached only from a synchronous read that failed
+// the WebSocket (a frame Beast refuses): the socket is shut at once rather
+// than waiting on this thread for the peer's end of it.
 template <class Next>
-void teardown(boost::beast::role_type role, FramedStream<Next>& stream,
+void teardown(boost::beast::role_type /*role*/, FramedStream<Next>& stream,
               boost::system::error_code& ec) {
-  using boost::beast::websocket::teardown;
-  teardown(role, stream.next_layer(), ec);
+  auto& socket = boost::beast::get_lowest_layer(stream);
+  socket.shutdown(boost::asio::socket_base::shutdown_both, ec);
+  socket.close(ec);
+  ec = {};
 }
 
+// The closing handshake ends with the next layer's own.
 template <class Next, class Handler>
 void async_teardown(boost::beast::role_type role, FramedStream<Next>& stream, Handler&& handler) {
   using boost::beast::websocket::async_teardown;

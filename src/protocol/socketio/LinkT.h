@@ -194,9 +194,10 @@ class LinkT final : public Link {
       if (!Delivered()) return;
       // The messages that are here whole already are read now, without a
       // trip through the scheduler each: a round of them at most, so what
-      // else is ready (writes, timers) has its turn between rounds.
+      // else is ready (writes, timers) has its turn between rounds. Not while
+      // closing: Beast's close then reads the stream too.
       constexpr int kRound = 256;
-      for (int i = 1; i < kRound && ws_.next_layer().frames().MessageReady(); ++i) {
+      for (int i = 1; i < kRound && !closing_ && ws_.next_layer().frames().MessageReady(); ++i) {
         boost::system::error_code failed;
         ws_.read(buffer_, failed);
         if (aborted_) return;
