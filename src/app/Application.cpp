@@ -19,6 +19,7 @@
 #include "platform/services/Log.h"
 #include "table/Autoplay.h"
 #include "table/voice/VChat.h"
+#include "ui/Narration.h"
 
 namespace kalvora::app {
 
@@ -165,6 +166,7 @@ int RunWindow(const Options& o) {
 
 int RunApplication(const Options& o) {
   if (auto policy = Autoplay::Parse(o.autoplay)) Autoplay::policy = *policy;
+  Narrator::forced = o.narrate;
   if (o.headless && !o.screenshot.empty()) return RunScreenshot(o);
   if (o.headless) return RunHeadless(o);
   return RunWindow(o);

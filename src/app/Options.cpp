@@ -19,7 +19,7 @@ bool ReadNumber(std::string_view text, double& out) {
 
 const char* UsageText() {
   return "usage: kalvora [--scene NAME] [--data-dir DIR] [--fps N] [--login ID] [--control]\n"
-         "               [--autoplay POLICY]\n"
+         "               [--autoplay POLICY] [--narrate]\n"
          "               [--mic-file WAV] [--headless [--audio-out FILE]]\n"
          "               [--screenshot FILE] [--after SECONDS]\n"
          "  --scene NAME       the first scene (Practice is the hand-rules bench)\n"
@@ -29,6 +29,8 @@ const char* UsageText() {
          "                     the account token in $KALVORA_ACCOUNT_TOKEN\n"
          "  --control          take commands from standard input (click, type, text, scene)\n"
          "  --autoplay POLICY  play the local player's turns: cautious or random-legal\n"
+         "  --narrate          read the game aloud: the selected control, the turns, the\n"
+         "                     moves, the pot and the results (Q silences, H says your cards)\n"
          "  --mic-file WAV     the microphone hears this recording, from the start\n"
          "                     each time it starts (voice chat without a microphone)\n"
          "  --headless         no window and no sound\n"
@@ -70,6 +72,8 @@ bool ParseOptions(int argc, const char* const* argv, Options& out, std::string& 
         return false;
       }
       out.autoplay = std::string(v);
+    } else if (arg == "--narrate" && !inlineValue) {
+      out.narrate = true;
     } else if (arg == "--control" && !inlineValue) {
       out.control = true;
     } else if (arg == "--headless" && !inlineValue) {

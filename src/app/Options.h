@@ -17,6 +17,7 @@ struct Options {
   std::string login;     // sign in as this account id (bots, load runs, tests)
   std::string autoplay;  // the local player's turns played by this policy ("" : by a person)
   bool control = false;  // commands from standard input (app/Control.h)
+  bool narrate = false;  // the game read aloud (as the stored setting does)
   std::string micFile;   // the microphone hears this WAV recording ("" : the capture device)
   std::string audioOut;  // headless: the sound goes to this raw float file (SDL's disk driver)
   bool help = false;

@@ -1,4 +1,5 @@
 #include "table/DealerAnimation.h"
+#include "table/TableNarration.h"
 
 #include <algorithm>
 #include <cmath>
@@ -65,6 +66,7 @@ void DealerAnimation::ShowMsg(const std::string& message) {
   if (bubbleSequence_) StopCoroutine(bubbleSequence_);
   engine::Tweens().Kill(chatMessageUI);
   if (bubbleText_) bubbleText_->SetText(ExtentionMethods::WrapText(message, kBubbleColumns));
+  TableNarration::DealerSays(message);
   bubbleSequence_ = StartCoroutine(BubbleSequence());
 }
 

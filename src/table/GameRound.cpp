@@ -16,6 +16,7 @@
 #include "table/GameScene.h"
 #include "table/PlayerController.h"
 #include "table/SeatState.h"
+#include "table/TableNarration.h"
 #include "table/TableState.h"
 #include "table/VariationPopupManager.h"
 #include "ui/SoundSetting.h"
@@ -184,12 +185,17 @@ void GameScene::OnTurnChange(const protocol::TurnChange& e) {
   ReStartTimer();
   // The boot is everyone's and was booked at the round's start.
   if (e.LastPlayerStatus != PlayerStatus::Boot) {
-    if (PlayerController* last = SeatByUserId(e.LastPlayerId))
+    if (PlayerController* last = SeatByUserId(e.LastPlayerId)) {
       last->SetPlayerStatus(e.LastPlayerStatus, e.LastPlayerAmount, true);
-    else
+      // One's own move was said as it was made.
+      if (last != mine) TableNarration::Move(last, e.LastPlayerStatus, e.LastPlayerAmount, false);
+    } else {
       ExtentionMethods::Log("Last Player " + e.LastPlayerId + " not Found");
+    }
   }
   if (mine) mine->UpdateBtn();
+  // After the panel has its stake.
+  if (PlayerController* now = currentTrunPlayer()) TableNarration::Turn(now, now == mine);
 }
 
 // --------------------------------------------------------- player status ---
@@ -199,6 +205,7 @@ void GameScene::OnPlayerStatusUpdate(const protocol::PlayerStatusChange& e) {
   if (e.PlayerStatus != PlayerStatus::DealerTip) VariationPopupManager::Stop();
   if (seat) seat->SetPlayerStatus(e.PlayerStatus, e.PlayerLastAmount, true);
   PlayerController* mine = myPlayer();
+  if (seat && seat != mine) TableNarration::Move(seat, e.PlayerStatus, e.PlayerLastAmount, false);
   if (e.PlayerStatus != PlayerStatus::Winner && e.PlayerStatus != PlayerStatus::Loss) {
     if (mine) mine->UpdateBtn();
     return;
@@ -253,6 +260,7 @@ void GameScene::OnShowResult(const protocol::RoundResult& e) {
     seat->UpdateBtn();
     if (user.WinAmount > 0) {
       winner = seat;
+      TableNarration::Won(seat, user.WinAmount, seat == myPlayer());
       seat->SetPlayerStatus(PlayerStatus::Winner, user.WinAmount, true);
       winners.push_back(ExtentionMethods::getShortName(seat->playerName));
     } else {

@@ -2,6 +2,7 @@
 // around the local player, players coming and going. Leaving is in
 // GameExit.cpp.
 #include "table/GameScene.h"
+#include "table/TableNarration.h"
 
 #include <chrono>
 #include <span>
@@ -108,6 +109,7 @@ void GameScene::Configure(const nlohmann::json& p) {
 
 void GameScene::Awake() {
   intance = this;
+  if (!gameObject()->GetComponent<TableNarration>()) gameObject()->AddComponent<TableNarration>();
   timer.total = 40;
   timer.current = 10;
   CoreSignals::balancesChanged.Connect(*this,

@@ -7,6 +7,7 @@
 #include "table/DealerManager.h"
 #include "table/GameScene.h"
 #include "table/PlayerController.h"
+#include "table/TableNarration.h"
 #include "ui/Popup.h"
 #include "ui/SoundSetting.h"
 #include "ui/Vibration.h"
@@ -69,6 +70,7 @@ void GameScene::UpdateTimer() {
       InvokeRepeating("playClockTick", every, every);
     }
     if (DealerManager::intance) DealerManager::intance->ShowTimeUpMessage();
+    TableNarration::TimeRunningOut();
   }
   if (PlayerController* mine = myPlayer()) mine->UpdateBtn();
 }

@@ -1,4 +1,5 @@
 #include "table/MyPlayerController.h"
+#include "table/TableNarration.h"
 
 #include <optional>
 #include <random>
@@ -267,6 +268,7 @@ void MyPlayerController::UpdateStatus(std::int64_t status, std::int64_t amount, 
     if (GameScene::intance) GameScene::intance->HideTableMessage();
   }
   if (status == PlayerStatus::Packed) isPacked = true;
+  TableNarration::Move(this, status, amount, true);
   Channel().Send(ev::PLAYERSTATUSUPDATE,
                  protocol::request::ChangePlayerStatus(
                      GameManager::UserId.get(), static_cast<std::int32_t>(sitIndex),

@@ -1,6 +1,7 @@
 # Sources of src/table, paths relative to src/.
 list(APPEND KALVORA_GAME_SOURCES
   table/GameScene.cpp
+  table/TableNarration.cpp
   table/GameExit.cpp
   table/GamePopups.cpp
   table/GameRound.cpp

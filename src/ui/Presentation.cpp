@@ -5,6 +5,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/ui/SceneFile.h"
 #include "ui/Localization.h"
+#include "ui/Narration.h"
 #include "ui/SoundSetting.h"
 #include "ui/Speech.h"
 
@@ -40,6 +41,8 @@ SpeechQueue* Presentation::CreateSpeechQueue(engine::Engine& engine, const std::
   queue->wavFolder = wavFolder;
   go->SetActive(true);
   SetSpeech(queue);
+  // The narration speaks through the same queue.
+  if (!Narrator::intance) go->AddComponent<Narrator>();
   return queue;
 }
 

@@ -8,6 +8,7 @@ list(APPEND KALVORA_GAME_SOURCES
   ui/HintManager.cpp
   ui/Localization.cpp
   ui/Speech.cpp
+  ui/Narration.cpp
   ui/Vibration.cpp
   ui/SoundSetting.cpp
   ui/Presentation.cpp

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/engine/ui/Assets.h"
+#include "platform/engine/ui/Input.h"
 #include "platform/sdl/Fonts.h"
 #include "platform/sdl/Offscreen.h"
 #include "scene/table/GameWorld.h"
@@ -99,6 +100,41 @@ TEST_F(PanelShotTest, TheVariationChooser) {
   for (std::int64_t code : {1, 7, 13})
     EXPECT_LT(ButtonDistance(shot->s, chooser->ButtonFor(code)->gameObject(), "UI/Button_Blue"), 40)
         << code;
+}
+
+// The panel as a keyboard player meets it: the selection ringed in gold on
+// top of everything, each button marked with the key that presses it.
+TEST_F(PanelShotTest, TheKeyboardsRingAndTheKeysOnTheButtons) {
+  Json s = Snapshot(Three(), 2, 4);
+  Enter(s);
+  GameManager::isDealing = false;
+  me()->SetCard(Hand({{1, 12}, {2, 12}, {3, 5}}).view());
+  Turn("me", 3, PlayerStatus::Chaal, 200, "u1");
+  world.Advance(0.5);
+  auto& in = engine::InputSystem::Of(world.engine());
+  for (int i = 0; i < 60 && in.selected() != me()->chalBtn; ++i) {
+    in.KeyDown(engine::Key::Tab);
+    in.KeyUp(engine::Key::Tab);
+    world.Frames(1);
+  }
+  ASSERT_EQ(in.selected(), me()->chalBtn);
+  auto shot = Shoot(world.engine(), shots.path() / "panel-keyboard.png");
+  ASSERT_NE(shot->s, nullptr);
+  const engine::Rect r = me()->chalBtn->gameObject()->WorldRect();
+  const Rgb gold{255, 214, 51};
+  // The ring's gold band lies 1 to 5 points outside the button, all round.
+  EXPECT_LT(Mean(shot->s, r.x + r.width / 2, 1080 - (r.y + r.height + 3), 1).Distance(gold), 40);
+  EXPECT_LT(Mean(shot->s, r.x + r.width / 2, 1080 - (r.y - 3), 1).Distance(gold), 40);
+  EXPECT_LT(Mean(shot->s, r.x - 3, 1080 - (r.y + r.height / 2), 1).Distance(gold), 40);
+  EXPECT_LT(Mean(shot->s, r.x + r.width + 3, 1080 - (r.y + r.height / 2), 1).Distance(gold), 40);
+  for (engine::Button* b : {me()->seeBtn, me()->chalBtn, me()->packBtn}) {
+    GameObject* key = b->gameObject()->Find("Key");
+    ASSERT_NE(key, nullptr) << b->gameObject()->Path();
+    EXPECT_TRUE(key->activeInHierarchy());
+  }
+  EXPECT_EQ(
+      me()->seeBtn->gameObject()->Find("Key")->GetComponentInChildren<engine::Text>(true)->text(),
+      "S");
 }
 
 }  // namespace
