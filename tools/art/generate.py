@@ -1,13 +1,14 @@
 #!/usr/bin/env python3
 """Writes Kalvora's pictures and sounds into an assets folder.
 
-    generate.py --out DIR [--jobs N] [--rsvg PATH] [--sox PATH]
+    generate.py --out DIR [--jobs N] [--rsvg PATH] [--sox PATH] [--espeak PATH]
     generate.py --list
     generate.py --icons DIR [--rsvg PATH]
     generate.py --list-icons
 
 Every file is drawn (SVG rasterised by rsvg-convert) or synthesised by the
-modules of kalvora_art; nothing is copied from anywhere. --list prints the
+modules of kalvora_art, the dealer's remarks spoken by espeak-ng; nothing is
+copied from anywhere. --list prints the
 relative paths the generator writes, one per line, manifest.json last; the
 build uses it to know the outputs. The manifest records every file with its
 kind and size and is written last, so its presence means a complete set.
@@ -29,7 +30,7 @@ import wave
 sys.dont_write_bytecode = True  # keep the source tree free of caches
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from kalvora_art import catalog, icon, sounds, svg  # noqa: E402
+from kalvora_art import catalog, icon, sounds, svg, voices  # noqa: E402
 
 MANIFEST = "manifest.json"
 
@@ -42,7 +43,7 @@ def _png_size(path):
     return struct.unpack(">II", head[16:24])
 
 
-def _build(entry, out_dir, rsvg, sox):
+def _build(entry, out_dir, rsvg, sox, espeak):
     """Makes one file; runs in a worker process. Returns its manifest record."""
     path = os.path.join(out_dir, entry.path)
     record = {"path": entry.path, "kind": entry.kind}
@@ -52,9 +53,13 @@ def _build(entry, out_dir, rsvg, sox):
         width, height = _png_size(path)
         record.update(format="png", width=width, height=height)
     else:
-        sounds.SOX = sox
-        samples, rate = sounds.render(entry.function)
-        sounds.write_wav(path, samples, rate)
+        if entry.kind == "voice":
+            voices.ESPEAK = espeak
+            voices.speak(*entry.args, path)
+        else:
+            sounds.SOX = sox
+            samples, rate = sounds.render(entry.function)
+            sounds.write_wav(path, samples, rate)
         with wave.open(path, "rb") as w:
             frames = w.getnframes()
             record.update(format="wav", rate=w.getframerate(), channels=w.getnchannels(),
@@ -88,6 +93,7 @@ def main(argv):
     parser.add_argument("--jobs", type=int, default=min(8, os.cpu_count() or 1))
     parser.add_argument("--rsvg", default="rsvg-convert")
     parser.add_argument("--sox", default="sox")
+    parser.add_argument("--espeak", default="espeak-ng")
     parser.add_argument("--icons", metavar="DIR", help="write the application icon theme folders")
     parser.add_argument("--list-icons", action="store_true", help="print the icon paths and stop")
     args = parser.parse_args(argv)
@@ -118,7 +124,7 @@ def main(argv):
     order = sorted(entries, key=lambda e: e.kind not in ("music", "background"))
     records = {}
     with concurrent.futures.ProcessPoolExecutor(max_workers=max(1, args.jobs)) as pool:
-        futures = {pool.submit(_build, e, out_dir, args.rsvg, args.sox): e for e in order}
+        futures = {pool.submit(_build, e, out_dir, args.rsvg, args.sox, args.espeak): e for e in order}
         for future in concurrent.futures.as_completed(futures):
             entry = futures[future]
             try:

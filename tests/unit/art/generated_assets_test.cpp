@@ -26,6 +26,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path kRoot = KALVORA_GENERATED_ASSETS_DIR;
+const fs::path kSourceAssets = KALVORA_SOURCE_ASSETS;
 
 constexpr const char* kSuits[] = {"Club", "Diamond", "Heart", "Spade"};
 constexpr const char* kRanks[] = {"Two",  "Three", "Four", "Five",  "Six",  "Seven", "Eight",
@@ -247,6 +248,26 @@ std::map<std::string, nlohmann::json> ManifestByPath() {
   return out;
 }
 
+// The dealer's spoken remarks: one clip per remark of every remark language
+// of the dealer service, where the dealer looks it up.
+std::vector<std::string> VoicePaths() {
+  std::ifstream in(kSourceAssets / "prefabs" / "DealerService.json");
+  const auto service = nlohmann::json::parse(in, nullptr, false);
+  std::vector<std::string> out;
+  if (!service.is_object()) return out;
+  for (const auto& c : service.value("components", nlohmann::json::array())) {
+    if (c.value("type", "") != "DealerManager") continue;
+    for (const auto& language : c.value("dealerLanguages", nlohmann::json::array())) {
+      const auto remarks = language.value("remarks", nlohmann::json::object());
+      for (const auto& [list, texts] : remarks.items())
+        for (std::size_t i = 0; i < texts.size(); ++i)
+          out.push_back("Dealer/Voice/" + language.value("code", "") + "/" + list + "_" +
+                        std::to_string(i) + ".wav");
+    }
+  }
+  return out;
+}
+
 // ---- tests ----
 
 TEST(GeneratedAssetsTest, ManifestListsExactlyTheExpectedFilesWithTheirSizes) {
@@ -266,6 +287,11 @@ TEST(GeneratedAssetsTest, ManifestListsExactlyTheExpectedFilesWithTheirSizes) {
     expected.insert(sound.path);
     ASSERT_TRUE(byPath.count(sound.path)) << sound.path;
     EXPECT_EQ(byPath.at(sound.path).value("format", ""), "wav") << sound.path;
+  }
+  for (const auto& voice : VoicePaths()) {
+    expected.insert(voice);
+    ASSERT_TRUE(byPath.count(voice)) << voice;
+    EXPECT_EQ(byPath.at(voice).value("kind", ""), "voice") << voice;
   }
   EXPECT_EQ(byPath.size(), manifest["files"].size()) << "a path is listed twice";
   for (const auto& [path, record] : byPath) {
@@ -409,6 +435,26 @@ TEST(GeneratedAssetsTest, SoundsArePcmMonoAudibleAndUnclipped) {
       EXPECT_EQ(byPath.at(expected.path).value("rate", 0), wav->rate) << expected.path;
       EXPECT_EQ(byPath.at(expected.path).value("frames", std::size_t{0}), n) << expected.path;
     }
+  }
+}
+
+TEST(GeneratedAssetsTest, EveryDealerRemarkIsSpokenInASpeechLengthClip) {
+  const auto voices = VoicePaths();
+  ASSERT_GE(voices.size(), 30u) << "the dealer service's remarks were not read";
+  for (const auto& path : voices) {
+    const auto wav = LoadWav(path);
+    ASSERT_TRUE(wav) << path << " is not a well-formed WAV";
+    EXPECT_EQ(wav->format, 1) << path;
+    EXPECT_EQ(wav->channels, 1) << path;
+    EXPECT_EQ(wav->bits, 16) << path;
+    ASSERT_GT(wav->rate, 0);
+    const double seconds = static_cast<double>(wav->samples.size()) / wav->rate;
+    // A short remark is a second or two; none is a speech.
+    EXPECT_GE(seconds, 0.5) << path;
+    EXPECT_LE(seconds, 6.0) << path;
+    const std::size_t n = wav->samples.size();
+    EXPECT_GT(Peak(wav->samples, 0, n), 0.1) << path << " is nearly silent";
+    EXPECT_GT(Rms(wav->samples, 0, n), 0.01) << path;
   }
 }
 

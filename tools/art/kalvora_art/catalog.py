@@ -9,7 +9,7 @@ exists; the drawing modules decide how it looks.
 
 from collections import namedtuple
 
-from . import gifts
+from . import gifts, voices
 
 Entry = namedtuple("Entry", "path kind module function args")
 
@@ -89,4 +89,8 @@ def entries():
                            ("FullPot", "full_pot"), ("Count", "count_step"), ("CountLast", "count_last")):
         out.append(Entry(f"Sounds/{name}.wav", "sound", "sounds", function, ()))
     out.append(Entry("Sounds/BGMusic.wav", "music", "sounds", "bg_music", ()))
+
+    for code, name, index, text in voices.remarks():
+        out.append(Entry(f"Dealer/Voice/{code}/{name}_{index}.wav", "voice", "voices", "speak",
+                         (code, text)))
     return out
