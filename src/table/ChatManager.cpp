@@ -316,7 +316,18 @@ void ChatManager::SetUnread(bool on) {
 void ChatManager::AddEntry(const engine::PrefabRef& entry, const std::string& text) {
   engine::GameObject* go = engine::Instantiate(engine(), entry, contentChat);
   if (!go) return;
-  if (auto* label = LabelOf(go)) label->SetText(ExtentionMethods::WrapText(text, kWrap));
+  if (auto* label = LabelOf(go)) {
+    // Fifty columns of wide letters do not fit the bubble in a proportional
+    // font: the renderer would break such a line again, below the height the
+    // bubble was measured for. Fewer columns until every line fits.
+    const float width = label->gameObject()->size().x;
+    int columns = kWrap;
+    label->SetText(ExtentionMethods::WrapText(text, columns));
+    while (width > 0 && columns > kMinWrap && label->preferredWidth() > width) {
+      columns -= 2;
+      label->SetText(ExtentionMethods::WrapText(text, columns));
+    }
+  }
   go->SetActive(false);
   StartCoroutine(UpdateLog(go->ref()));
 }

@@ -54,6 +54,8 @@ class ChatManager : public engine::Component {
   static constexpr const char* kStoreKey = "DataPDMListJSON";
   // Log entries are wrapped at this many characters.
   static constexpr int kWrap = 50;
+  // ... or fewer, down to this, when fifty do not fit the entry's width.
+  static constexpr int kMinWrap = 20;
 
   Popup* chatPopup = nullptr;
   engine::Animator* readIcon = nullptr;

@@ -112,14 +112,18 @@ TEST_F(SocialShotTest, TheChatPopupShowsTheLogAndTheQuickMessages) {
   chat->chatBtn->Click();
   chat->msgInput->SetText("Thank you!");
   chat->sendBtn->Click();
+  // Wrapped at 50 characters: two lines.
+  chat->OnChatMessage(
+      {"u4", "TEXT", "Who is playing blind this round, and who has already seen the cards?"},
+      table->players);
   chat->chatBtn->Click();
   world.Advance(1);
   ASSERT_TRUE(chat->chatPopup->isOpen);
-  ASSERT_EQ(chat->LogTexts().size(), 3u);
+  ASSERT_EQ(chat->LogTexts().size(), 4u);
   auto shot = Shoot("chat-popup.png");
   ASSERT_NE(shot->s, nullptr);
   // The own entry's green bubble and a received one's white one.
-  GameObject* mine = chat->contentChat->children().back().get();
+  GameObject* mine = chat->contentChat->children()[2].get();
   GameObject* theirs = chat->contentChat->children().front().get();
   auto at = [&](GameObject* go, float fx) {
     Vec2 p = go->LocalToWorld(
@@ -132,6 +136,21 @@ TEST_F(SocialShotTest, TheChatPopupShowsTheLogAndTheQuickMessages) {
   const auto white = at(theirs, 0.97f);
   EXPECT_GT(white.r, 220);
   EXPECT_GT(white.b, 220);
+  // Every entry's text fits its bubble: no line wider than the label (which
+  // the renderer would break again) and the bubble as tall as the lines.
+  for (const auto& entry : chat->contentChat->children()) {
+    auto* label = entry->GetComponentInChildren<Text>(true);
+    ASSERT_NE(label, nullptr);
+    SCOPED_TRACE(label->text());
+    EXPECT_LE(label->preferredWidth(), label->gameObject()->size().x);
+    EXPECT_GE(entry->size().y, label->preferredHeight());
+  }
+  // Below the two-line entry the log is bare: no text ran out of it.
+  GameObject* twoLines = chat->contentChat->children().back().get();
+  const Vec2 bottom = twoLines->LocalToWorld({(0.5f - twoLines->rect.pivot.x) * twoLines->size().x,
+                                              -twoLines->rect.pivot.y * twoLines->size().y});
+  const auto below = Mean(shot->s, bottom.x, 1080 - bottom.y + 14, 3);
+  EXPECT_LT(below.r, 80) << "text below the last bubble";
 }
 
 }  // namespace
