@@ -56,6 +56,11 @@ nlohmann::json Run(engine::Engine& engine, const std::string& line) {
     if (!text) return {{"ok", false}, {"error", "not a text"}};
     return {{"ok", true}, {"text", text->text()}, {"shown", go->activeInHierarchy()}};
   }
+  if (verb == "image") {
+    auto* image = go->GetComponent<engine::Image>();
+    if (!image) return {{"ok", false}, {"error", "not an image"}};
+    return {{"ok", true}, {"sprite", image->spriteName()}, {"shown", go->activeInHierarchy()}};
+  }
   return {{"ok", false}, {"error", "unknown command " + verb}};
 }
 

@@ -7,6 +7,7 @@
 //                     under a cover is not reached: {"ok":false,"hit":...})
 //   type PATH TEXT    TEXT into the input field at PATH
 //   text PATH         {"ok":true,"text":...,"shown":...} of a text label
+//   image PATH        {"ok":true,"sprite":...,"shown":...} of an image
 //   scene             {"ok":true,"scene":NAME}
 //
 // PATH names an element from a root of any scene or a persistent object

@@ -263,9 +263,7 @@ void DealerManager::OnChangeDealer(const protocol::DealerChange& e) {
       GameScene::intance ? GameScene::intance->SeatByUserId(e.UserId) : nullptr;
   if (!seat) return;
   seat->SetPlayerChips(seat->playerChips - e.DealerPrice);
-  if (seat->isMyPlayer) {
-    if (auto* mine = dynamic_cast<MyPlayerController*>(seat)) mine->updateMessageUI();
-  }
+  seat->RefreshChips();
   GameManager::RoomTips = 0;
   UpdateDelaerInfo();
   showDealerChangeMessage(seat);

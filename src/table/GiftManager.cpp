@@ -352,7 +352,7 @@ void GiftManager::OnGiftUpdate(const protocol::GiftUpdate& update,
     const std::int64_t price = giftList[static_cast<std::size_t>(update.GiftId)].giftPrice;
     sender->SetPlayerChips(sender->playerChips -
                            price * static_cast<std::int64_t>(update.ReceiversSitIndex.size()));
-    if (auto* mine = dynamic_cast<MyPlayerController*>(sender)) mine->updateMessageUI();
+    sender->RefreshChips();
   }
   for (PlayerController* s : seats)
     if (s && s->isActive() &&

@@ -120,6 +120,9 @@ class PlayerController : public engine::Component, public SeatState, public Them
   void UpdatePanelUI();
   // The gift badge back to the default picture, no gift shown.
   void ResetGift();
+  // The chips changed outside a stake (a gift bought, a tip, a dealer
+  // hired): the amount shows the new balance where it shows the balance.
+  void RefreshChips();
 
   // The chat bubble's text as laid out (also for tests).
   static std::string ChatBubbleText(const std::string& message, bool localSeat);

@@ -11,6 +11,7 @@
 #include "table/DealerAnimation.h"
 #include "table/DealerManager.h"
 #include "table/GameScene.h"
+#include "table/MyPlayerController.h"
 #include "table/PlayerController.h"
 
 namespace kalvora {
@@ -31,6 +32,13 @@ void PlayerController::ShowStake(std::int64_t amount) {
 
 void PlayerController::ShowBalance() {
   ShowStake(playerChips);
+}
+
+void PlayerController::RefreshChips() {
+  if (auto* local = dynamic_cast<MyPlayerController*>(this)) return local->updateMessageUI();
+  // Between rounds and after a pack the seat shows its balance; in play,
+  // its stake, which the change does not touch.
+  if (playerStatus == PlayerStatus::Waiting || playerStatus == PlayerStatus::Packed) ShowBalance();
 }
 
 PlayerController* PlayerController::PrePlayer() {
@@ -222,6 +230,7 @@ void PlayerController::ApplyOtherSeatStatus(std::int64_t status, std::int64_t la
       setPlayerColor(0);
       break;
     case DealerTip:
+      RefreshChips();
       if (ChipViewManager::intance && profileImage)
         ChipViewManager::intance->giveChipToDealer(profileImage->gameObject(), lastAmount, {}, 0.8f,
                                                    0);

@@ -76,6 +76,8 @@ TEST_F(SocialEventsTest, AGiftUpdateChargesTheSenderPerReceiverAndPlaysOnEachRec
               Json{{"SitIndex", 4}, {"GiftId", 2}, {"ReceiversSitIndex", Json::array({1, 3})}});
   world.Frames(1);
   EXPECT_EQ(ByUser("u4")->playerChips, 40000 - 2 * price);
+  // Between rounds the sender's seat shows its balance, the gifts paid.
+  EXPECT_EQ(ByUser("u4")->messageLbl->text(), ExtentionMethods::AmountText(40000 - 2 * price));
   EXPECT_TRUE(ByUser("u1")->isGiftPlaying);
   EXPECT_TRUE(ByUser("me")->isGiftPlaying);
   EXPECT_FALSE(ByUser("u4")->isGiftPlaying);
@@ -83,6 +85,19 @@ TEST_F(SocialEventsTest, AGiftUpdateChargesTheSenderPerReceiverAndPlaysOnEachRec
   EXPECT_EQ(Badge("u1"), Icon(2));
   EXPECT_EQ(Badge("me"), Icon(2));
   EXPECT_EQ(Badge("u4"), DefaultBadge());
+}
+
+TEST_F(SocialEventsTest, TipsAndDealersBoughtByOthersShowOnTheirBalance) {
+  Seat();
+  socket.Push("ON_PLAYER_STATUS_CHANGE",
+              Json{{"PlayerUserId", "u1"}, {"PlayerStatus", 15}, {"PlayerLastAmount", 50}});
+  world.Frames(1);
+  EXPECT_EQ(ByUser("u1")->playerChips, 30000 - 50);
+  EXPECT_EQ(ByUser("u1")->messageLbl->text(), ExtentionMethods::AmountText(30000 - 50));
+  socket.Push("ON_TABLE_DEALER_CHANGE",
+              Json{{"UserId", "u1"}, {"DealerId", 1}, {"DealerPrice", 10000}});
+  world.Frames(1);
+  EXPECT_EQ(ByUser("u1")->messageLbl->text(), ExtentionMethods::AmountText(30000 - 50 - 10000));
 }
 
 TEST_F(SocialEventsTest, GiftsHeldShowWhenTheTableOpensAndWhenAPlayerArrives) {

@@ -1,0 +1,111 @@
+'use strict';
+// Two real headless clients at one devserver table, each driven as a person
+// drives it: A writes in the chat, buys B a gift from B's gift badge and
+// tips the dealer a heart. B's screen shows A's bubble and the log line, the
+// gift on B's own seat, and on both screens A's seat shows the chips the
+// server counts after the gift and the tip.
+
+const test = require('node:test');
+const assert = require('node:assert');
+
+const { startServer, signUp, Player, tempDir } = require('../../devserver/testing/helpers');
+const { Client, CLIENT, waitFor } = require('./support/client');
+const { bodies, digits, screenSeat, tableState } = require('./support/table');
+
+// No bots, and a countdown long enough that no round starts meanwhile.
+const TIMINGS = ['--bots', 'off', '--countdown-ms', '600000', '--test-hooks'];
+
+// Seats the account at the table (or asks for one) from a socket of the
+// test's own, then starts the client, whose login finds it seated there.
+async function seatClient(server, name, roomId) {
+  const account = await signUp(server, name);
+  const first = new Player(server, account);
+  await first.connect();
+  assert.strictEqual((await first.login()).StatusCode, 200);
+  const room = roomId || (await first.requestTable(0, 100)).RoomId;
+  assert.strictEqual((await first.join(room)).StatusCode, 200);
+  process.env.KALVORA_ACCOUNT_TOKEN = account.AccountToken;
+  const client = new Client(server.port, { args: ['--login', String(account.UserId)] }).start();
+  await client.waitForLog('JOINROOM Responce : ', `${name}'s join answer`, 1, 40000);
+  const join = bodies(client.log(), 'JOINROOM Responce : ')[0];
+  assert.strictEqual(join.StatusCode, 200, JSON.stringify(join));
+  const me = join.Content.UserData.find((u) => u.UserId === String(account.UserId));
+  return { account, first, client, roomId: room, id: String(account.UserId), sit: me.SitIndex };
+}
+
+// A popup takes a quarter of a second to open, and a press meanwhile is
+// dropped (as on the phone): wait as a person would.
+const settle = () => new Promise((r) => setTimeout(r, 600));
+
+async function chipsOnScreen(client, seat) {
+  const r = await client.ask(`text Canvas/Seat${seat}/PlayerUI/Plate/Amount`);
+  return r.ok && r.shown ? digits(r.text) : null;
+}
+
+async function serverChips(server, roomId, id) {
+  const { table } = await tableState(server, roomId);
+  return table.Seats.find((s) => s.UserId === id).Chips;
+}
+
+test('two players at one table: chat, a gift and a tip, as each screen shows them', { skip: !CLIENT && 'KALVORA_CLIENT not set', timeout: 200000 }, async () => {
+  const server = await startServer(TIMINGS, { dataDir: tempDir('e2e-social') });
+  const players = [];
+  try {
+    const a = await seatClient(server, 'Anaya', null);
+    players.push(a);
+    const b = await seatClient(server, 'Bharat', a.roomId);
+    players.push(b);
+    const bOnA = screenSeat(b.sit, a.sit);
+    const aOnB = screenSeat(a.sit, b.sit);
+    // A sees B arrive.
+    await waitFor(async () => (await a.client.ask(`text Canvas/Seat${bOnA}/PlayerUI/Plate/Name`)).shown, 'B on A\'s screen', 20000);
+
+    // A writes to the table.
+    await a.client.click('Canvas/Chat/ChatButton');
+    await settle();
+    await a.client.type('Canvas/Chat/Popup/Box/Input', 'Good luck, Bharat!');
+    await a.client.click('Canvas/Chat/Popup/Box/Send');
+    await b.client.waitForLog('Server OnChatMessage : ', 'the chat on B', 1, 20000);
+    const bubble = await b.client.ask(`text Canvas/Seat${aOnB}/Chat/Text`);
+    assert.ok(bubble.ok && bubble.text.replace(/\s+/g, ' ').includes('Good luck'), `A's bubble on B: ${JSON.stringify(bubble)}`);
+    const line = await b.client.ask('text Canvas/Chat/Popup/Box/Log/Content/ChatEntryOther/Text');
+    assert.ok(line.ok && line.text.replace(/\s+/g, ' ').includes('says : Good luck, Bharat!'), `B's chat log: ${JSON.stringify(line)}`);
+
+    // A buys B a gift from B's badge (the popup opens for everyone seated
+    // but A, which is B alone).
+    const before = await serverChips(server, a.roomId, a.id);
+    await waitFor(async () => !(await a.client.ask('text Canvas/Chat/Popup/Box/Title')).shown, 'the chat closed', 5000);
+    await a.client.click(`Canvas/Seat${bOnA}/PlayerUI/Gift`);
+    await settle();
+    await a.client.click('Canvas/Gifts/Popup/Box/Scroll/Content/1');
+    await b.client.waitForLog('Server ON_GIFT_UPDATE : ', 'the gift on B', 1, 20000);
+    const update = bodies(b.client.log(), 'Server ON_GIFT_UPDATE : ')[0];
+    assert.deepStrictEqual([update.SitIndex, update.GiftId, update.ReceiversSitIndex], [a.sit, 1, [b.sit]]);
+    const afterGift = await serverChips(server, a.roomId, a.id);
+    assert.strictEqual(afterGift, before - update.GiftPrice);
+    // The gift flies, plays and stays on B's own seat as its badge.
+    await waitFor(async () => (await b.client.ask('image Canvas/Seat2/PlayerUI/Gift')).sprite === 'Gifts/Chocolate/Icon', 'the gift on B\'s seat', 15000);
+    for (const [who, seat] of [[a, 2], [b, aOnB]]) {
+      let shown;
+      await waitFor(async () => (shown = await chipsOnScreen(who.client, seat)) === afterGift, `A's chips after the gift on ${who.id}'s screen`, 10000)
+        .catch((e) => assert.fail(`${e.message}: ${shown}, the server counts ${afterGift}`));
+    }
+
+    // A taps the dealer's heart: 50 chips to the dealer.
+    await a.client.click('Canvas/DealerService/Heart');
+    await waitFor(async () => (await serverChips(server, a.roomId, a.id)) === afterGift - 50, 'the tip reached the server', 10000);
+    for (const [who, seat] of [[a, 2], [b, aOnB]]) {
+      let shown;
+      await waitFor(async () => (shown = await chipsOnScreen(who.client, seat)) === afterGift - 50, `A's chips after the tip on ${who.id}'s screen`, 10000)
+        .catch((e) => assert.fail(`${e.message}: ${shown}, the server counts ${afterGift - 50}`));
+    }
+    const { all } = await tableState(server, a.roomId);
+    assert.deepStrictEqual(all.refused, [], 'the server refused nothing');
+  } finally {
+    for (const p of players) {
+      await p.client.stop();
+      p.first.close();
+    }
+    await server.stop();
+  }
+});
