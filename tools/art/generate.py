@@ -30,7 +30,7 @@ import wave
 sys.dont_write_bytecode = True  # keep the source tree free of caches
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from kalvora_art import catalog, icon, sounds, svg, voices  # noqa: E402
+from kalvora_art import catalog, dealer_voice, icon, sounds, svg  # noqa: E402
 
 MANIFEST = "manifest.json"
 
@@ -53,9 +53,9 @@ def _build(entry, out_dir, rsvg, sox, espeak):
         width, height = _png_size(path)
         record.update(format="png", width=width, height=height)
     else:
-        if entry.kind == "voice":
-            voices.ESPEAK = espeak
-            voices.speak(*entry.args, path)
+        if entry.kind == "speech":
+            dealer_voice.ESPEAK = espeak
+            dealer_voice.speak(*entry.args, path)
         else:
             sounds.SOX = sox
             samples, rate = sounds.render(entry.function)

@@ -291,7 +291,7 @@ TEST(GeneratedAssetsTest, ManifestListsExactlyTheExpectedFilesWithTheirSizes) {
   for (const auto& voice : VoicePaths()) {
     expected.insert(voice);
     ASSERT_TRUE(byPath.count(voice)) << voice;
-    EXPECT_EQ(byPath.at(voice).value("kind", ""), "voice") << voice;
+    EXPECT_EQ(byPath.at(voice).value("kind", ""), "speech") << voice;
   }
   EXPECT_EQ(byPath.size(), manifest["files"].size()) << "a path is listed twice";
   for (const auto& [path, record] : byPath) {

@@ -9,7 +9,7 @@ exists; the drawing modules decide how it looks.
 
 from collections import namedtuple
 
-from . import gifts, voices
+from . import dealer_voice, gifts
 
 Entry = namedtuple("Entry", "path kind module function args")
 
@@ -90,7 +90,7 @@ def entries():
         out.append(Entry(f"Sounds/{name}.wav", "sound", "sounds", function, ()))
     out.append(Entry("Sounds/BGMusic.wav", "music", "sounds", "bg_music", ()))
 
-    for code, name, index, text in voices.remarks():
-        out.append(Entry(f"Dealer/Voice/{code}/{name}_{index}.wav", "voice", "voices", "speak",
+    for code, name, index, text in dealer_voice.remarks():
+        out.append(Entry(f"Dealer/Voice/{code}/{name}_{index}.wav", "speech", "dealer_voice", "speak",
                          (code, text)))
     return out

@@ -1,4 +1,4 @@
-"""The dealer's voice: every remark of every remark language, spoken by
+"""The dealer's spoken remarks: every remark of every remark language, spoken by
 espeak-ng into a 16-bit mono WAV file.
 
 The remark texts live with the dealer service (assets/prefabs/
