@@ -1,9 +1,10 @@
 'use strict';
 // Two real headless clients at one devserver table, each driven as a person
-// drives it: A writes in the chat, buys B a gift from B's gift badge and
-// tips the dealer a heart. B's screen shows A's bubble and the log line, the
-// gift on B's own seat, and on both screens A's seat shows the chips the
-// server counts after the gift and the tip.
+// drives it: A writes in the chat, B answers privately from A's profile, A
+// buys B a gift from B's gift badge and tips the dealer a heart. Each screen
+// shows the other's bubble and log line, B's the gift on its own seat, and
+// on both screens A's seat shows the chips the server counts after the gift
+// and the tip.
 
 const test = require('node:test');
 const assert = require('node:assert');
@@ -70,6 +71,20 @@ test('two players at one table: chat, a gift and a tip, as each screen shows the
     assert.ok(bubble.ok && bubble.text.replace(/\s+/g, ' ').includes('Good luck'), `A's bubble on B: ${JSON.stringify(bubble)}`);
     const line = await b.client.ask('text Canvas/Chat/Popup/Box/Log/Content/ChatEntryOther/Text');
     assert.ok(line.ok && line.text.replace(/\s+/g, ' ').includes('says : Good luck, Bharat!'), `B's chat log: ${JSON.stringify(line)}`);
+
+    // B answers A privately, from A's profile.
+    await b.client.click(`Canvas/Seat${aOnB}/PlayerUI/Avatar/Picture`);
+    await settle();
+    const name = await b.client.ask('text Canvas/Profile/Popup/Box/Detail/Name');
+    assert.strictEqual(name.text, 'Anaya');
+    await b.client.click('Canvas/Profile/Popup/Box/Detail/Message');
+    await b.client.type('Canvas/Profile/Popup/Box/MessagePage/Input', 'Thanks, you too');
+    await b.client.click('Canvas/Profile/Popup/Box/MessagePage/Send');
+    await a.client.waitForLog('Server OnChatMessage : ', 'the private message on A', 1, 20000);
+    const reply = await a.client.ask('text Canvas/Chat/Popup/Box/Log/Content/ChatEntryOther/Text');
+    assert.ok(reply.ok && reply.text.replace(/\s+/g, ' ').includes('says : Thanks, you too'), `A's chat log: ${JSON.stringify(reply)}`);
+    const sent = bodies(b.client.log(), 'Client SEND_PRIVATE_CHAT_MESSAGE : ')[0];
+    assert.strictEqual(sent.PrivateUserId, a.id);
 
     // A buys B a gift from B's badge (the popup opens for everyone seated
     // but A, which is B alone).

@@ -5,12 +5,15 @@
 
 #include <memory>
 
+#include "core/ExtentionMethods.h"
 #include "platform/engine/ui/Assets.h"
 #include "platform/engine/ui/SceneFile.h"
 #include "platform/sdl/Fonts.h"
 #include "scene/table/TableWorld.h"
 #include "support/Screenshots.h"
 #include "table/ChatManager.h"
+#include "table/DealerAnimation.h"
+#include "table/DealerManager.h"
 #include "table/GiftManager.h"
 #include "ui/Popup.h"
 
@@ -151,6 +154,52 @@ TEST_F(SocialShotTest, TheChatPopupShowsTheLogAndTheQuickMessages) {
                                               -twoLines->rect.pivot.y * twoLines->size().y});
   const auto below = Mean(shot->s, bottom.x, 1080 - bottom.y + 14, 3);
   EXPECT_LT(below.r, 80) << "text below the last bubble";
+}
+
+TEST_F(SocialShotTest, TheDealerDealsAndSpeaksAndItsInfoShowsItsPictureAndTips) {
+  Load();
+  SeatEveryone();
+  DealerManager* dealer = DealerManager::intance;
+  ASSERT_NE(dealer, nullptr);
+  DealerAnimation* anim = dealer->currentDealerObject;
+  ASSERT_NE(anim, nullptr);
+  ASSERT_NE(dealer->dealerObject, nullptr);
+  for (auto* s : table->players) {
+    s->isPacked = false;
+    for (auto* c : s->cards2d) c->gameObject()->SetActive(false);
+  }
+  GameManager::RoomDealSitIndex = seat(0)->sitIndex;
+  anim->StartDeailingCards();
+  // Past the shuffle, a few cards out.
+  world.Advance(0.8 + 3.5 + 0.5 + 1.1);
+  ASSERT_TRUE(anim->dealingRuns());
+  anim->ShowMsg("Pair aaya! Badhiya.");
+  world.Advance(0.4);
+  auto shot = Shoot("dealer-dealing.png");
+  ASSERT_NE(shot->s, nullptr);
+  // The character as drawn, and its bubble with the remark.
+  auto* figure = dealer->dealerObject->GetComponent<Image>();
+  ASSERT_NE(figure, nullptr);
+  EXPECT_LT(Against(shot->s, dealer->dealerObject, figure->spriteName()), 40);
+  GameObject* bubble = anim->chatMessageUI->gameObject();
+  const Vec2 corner = bubble->LocalToWorld({(0.1f - bubble->rect.pivot.x) * bubble->size().x,
+                                            (0.5f - bubble->rect.pivot.y) * bubble->size().y});
+  const auto paper = Mean(shot->s, corner.x, 1080 - corner.y, 2);
+  EXPECT_GT(paper.r, 200) << "the bubble is not showing";
+  EXPECT_EQ(anim->bubbleText(), ExtentionMethods::WrapText("Pair aaya! Badhiya.", 26));
+  // A dealt card is face down on its seat.
+  int dealt = 0;
+  for (auto* s : table->players)
+    for (auto* c : s->cards2d) dealt += c->gameObject()->activeInHierarchy();
+  EXPECT_GE(dealt, 3);
+  world.Advance(3);
+
+  dealer->ShowDealerInfo();
+  world.Advance(0.5);
+  auto info = Shoot("dealer-info.png");
+  ASSERT_NE(info->s, nullptr);
+  EXPECT_EQ(dealer->dealerNamelbl->text(), "Asha");
+  EXPECT_LT(Against(info->s, dealer->dealerImage->gameObject(), "Dealer/Asha_Face"), 40);
 }
 
 }  // namespace
