@@ -228,6 +228,8 @@ struct GameManager {
   static inline StoredBool isBGSound{"isBGSound", true};
   static inline StoredBool isPlayerTurnSound{"isPlayerTurnSound", true};
   static inline StoredBool isEffectSound{"isEffectSound", true};
+  // The four-colour card faces with the large index (the settings' switch).
+  static inline StoredBool isHighContrastCards{"isHighContrastCards", false};
   static inline StoredBool isVibrationOn{"isVibrationOn", true};
   static inline StoredBool isTTCEnable{"isTTCEnable", true};
   static inline StoredBool isFirstFamilyClick{"isFirstFamilyClick", true};

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/GameManager.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/ui/SceneFile.h"
@@ -12,7 +13,8 @@ namespace kalvora {
 KALVORA_REGISTER_COMPONENT(CardObject)
 
 std::string CardObject::FacePath(const rules::Card& card) {
-  return "Cards\\" + std::string(rules::CardTypeName(card.Type)) + "_" +
+  const char* set = GameManager::isHighContrastCards ? "CardsContrast\\" : "Cards\\";
+  return set + std::string(rules::CardTypeName(card.Type)) + "_" +
          std::string(rules::CardValueName(card.Value));
 }
 

@@ -8,6 +8,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/ui/Graphics.h"
 #include "platform/engine/ui/SceneFile.h"
+#include "ui/Narration.h"
 #include "ui/Popup.h"
 #include "ui/Properties.h"
 #include "ui/Speech.h"
@@ -42,6 +43,8 @@ void SoundSetting::BindReferences(engine::ReferenceBinder& b) {
   b.Bind("effectSoundToggle", effectSoundToggle);
   b.Bind("playerTurnSoundToggle", playerTurnSoundToggle);
   b.BindOptional("closeBtn", closeBtn);
+  b.BindOptional("narrationToggle", narrationToggle);
+  b.BindOptional("highContrastToggle", highContrastToggle);
 }
 
 void SoundSetting::Configure(const nlohmann::json& p) {
@@ -148,6 +151,8 @@ void SoundSetting::SetupPopup() {
   HookToggle(backgroundMusicToggle, GameManager::isBGSound, true);
   HookToggle(effectSoundToggle, GameManager::isEffectSound, false);
   HookToggle(playerTurnSoundToggle, GameManager::isPlayerTurnSound, false);
+  HookToggle(narrationToggle, Narrator::isNarration, false);
+  HookToggle(highContrastToggle, GameManager::isHighContrastCards, false);
   if (disableAllToggle) {
     disableAllToggle->onValueChanged.Add([self = refAs<SoundSetting>()](bool on) {
       if (self) self->onDisableAll(on);

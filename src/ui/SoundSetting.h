@@ -47,6 +47,9 @@ class SoundSetting : public engine::Component {
   engine::Toggle* backgroundMusicToggle = nullptr;
   engine::Toggle* effectSoundToggle = nullptr;
   engine::Toggle* playerTurnSoundToggle = nullptr;
+  // Not sounds, so the master switch leaves them alone.
+  engine::Toggle* narrationToggle = nullptr;
+  engine::Toggle* highContrastToggle = nullptr;
   engine::Button* closeBtn = nullptr;
   engine::SpriteRef onSprite;
   engine::SpriteRef offSprite;

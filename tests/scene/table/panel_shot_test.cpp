@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <map>
 #include <memory>
 #include <string>
 
@@ -13,6 +14,7 @@
 #include "platform/sdl/Offscreen.h"
 #include "scene/table/GameWorld.h"
 #include "support/Screenshots.h"
+#include "table/CardObject.h"
 #include "table/VariationPopupManager.h"
 #include "ui/Popup.h"
 
@@ -135,6 +137,35 @@ TEST_F(PanelShotTest, TheKeyboardsRingAndTheKeysOnTheButtons) {
   EXPECT_EQ(
       me()->seeBtn->gameObject()->Find("Key")->GetComponentInChildren<engine::Text>(true)->text(),
       "S");
+}
+
+// The high-contrast faces on the local seat: four colours and an index that
+// fills the card's top half, readable at the seat's size.
+TEST_F(PanelShotTest, TheHighContrastCards) {
+  GameManager::isHighContrastCards = true;
+  Json s = Snapshot(Three(), 2, 4);
+  Enter(s);
+  GameManager::isDealing = false;
+  me()->SetCard(Hand({{2, 12}, {3, 14}, {4, 10}}).view());
+  Turn("me", 3, PlayerStatus::Chaal, 200, "u1");
+  me()->seeBtn->Click();
+  world.Advance(1.2);
+  auto shot = Shot("cards-high-contrast.png");
+  GameManager::isHighContrastCards = false;
+  ASSERT_NE(shot->s, nullptr);
+  // Each face is the contrast set's own, its index in the suit's colour.
+  const std::map<rules::CardType, Rgb> ink = {{rules::CardType::Diamond, {0, 56, 184}},
+                                              {rules::CardType::Heart, {192, 0, 0}},
+                                              {rules::CardType::Spade, {0, 0, 0}}};
+  for (CardObject* c : me()->cards2d) {
+    EXPECT_EQ(c->image()->spriteName().rfind("CardsContrast/", 0), 0u) << c->image()->spriteName();
+    const GameObject* go = c->gameObject();
+    // The big suit in the lower middle of the face.
+    const engine::Vec2 p = go->LocalToWorld(
+        {(0.5f - go->rect.pivot.x) * go->size().x, (0.26f - go->rect.pivot.y) * go->size().y});
+    EXPECT_LT(Mean(shot->s, p.x, 1080 - p.y, 1).Distance(ink.at(c->card.Type)), 60)
+        << c->image()->spriteName();
+  }
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "platform/engine/ui/Graphics.h"
 #include "support/FakeSocket.h"
 #include "support/UiWorld.h"
+#include "ui/Narration.h"
 #include "ui/Popup.h"
 #include "ui/Presentation.h"
 #include "ui/SoundSetting.h"
@@ -126,6 +127,8 @@ TEST_F(SoundTest, ChangingASwitchStoresItAndShowsItsPicture) {
       {"Options/BackgroundMusic", GameManager::isBGSound, true},
       {"Options/EffectSound", GameManager::isEffectSound, false},
       {"Options/PlayerTurnSound", GameManager::isPlayerTurnSound, false},
+      {"Narration", Narrator::isNarration, false},
+      {"HighContrast", GameManager::isHighContrastCards, false},
   };
   for (const auto& r : rows) {
     const int refreshes = lobby->updateGuiCount;

@@ -42,7 +42,8 @@ std::vector<std::string> FacePaths() {
   std::vector<std::string> out;
   for (const char* suit : kSuits) {
     for (const char* rank : kRanks)
-      out.push_back(std::string("Cards/") + suit + "_" + rank + ".png");
+      for (const char* set : {"Cards/", "CardsContrast/"})
+        out.push_back(std::string(set) + suit + "_" + rank + ".png");
   }
   return out;
 }

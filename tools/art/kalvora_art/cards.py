@@ -310,6 +310,38 @@ def face(suit, rank):
     return svg.document(WIDTH, HEIGHT, body, defs)
 
 
+# The high-contrast set: four colours, so that no two suits share one, on
+# plain white with a black edge, and an index large enough to read when the
+# card is drawn at a fraction of its size.
+CONTRAST_COLOURS = {
+    "Spade": "#000000",
+    "Heart": "#c00000",
+    "Diamond": "#0038b8",
+    "Club": "#006a1c",
+}
+
+
+def contrast_face(suit, rank):
+    """SVG of one high-contrast face: the rank and suit filling the card."""
+    label = dict(RANKS)[rank]
+    colour = CONTRAST_COLOURS[suit]
+    body = (
+        f'<rect x="3" y="3" width="{WIDTH - 6}" height="{HEIGHT - 6}" rx="{RADIUS}" '
+        f'fill="#ffffff" stroke="#000000" stroke-width="6"/>'
+    )
+    if len(label) > 1:
+        body += (
+            f'<g transform="translate(72,132) scale(0.78,1)">'
+            + svg.text(0, 0, label, 140, colour, extra='letter-spacing="-8"')
+            + "</g>"
+        )
+    else:
+        body += svg.text(72, 132, label, 140, colour)
+    body += svg.suit(suit, 186, 66, 84, fill=colour)
+    body += svg.suit(suit, 120, 248, 150, fill=colour)
+    return svg.document(WIDTH, HEIGHT, body, "")
+
+
 def back():
     """The card back: a crimson lattice inside a white border, with a medallion."""
     defs = (

@@ -28,6 +28,8 @@ def entries():
     for suit in SUITS:
         for rank in RANKS:
             out.append(Entry(f"Cards/{suit}_{rank}.png", "card", "cards", "face", (suit, rank)))
+            out.append(Entry(f"CardsContrast/{suit}_{rank}.png", "card", "cards", "contrast_face",
+                             (suit, rank)))
     out.append(Entry("Cards/Close.png", "card", "cards", "back", ()))
     out.append(Entry("Cards/JokerFrame.png", "card", "cards", "joker_frame", ()))
 
