@@ -80,7 +80,9 @@ test('two players at one table: chat, a gift and a tip, as each screen shows the
     await b.client.click('Canvas/Profile/Popup/Box/Detail/Message');
     await b.client.type('Canvas/Profile/Popup/Box/MessagePage/Input', 'Thanks, you too');
     await b.client.click('Canvas/Profile/Popup/Box/MessagePage/Send');
-    await a.client.waitForLog('Server OnChatMessage : ', 'the private message on A', 1, 20000);
+    // A's own table message came back to it first (the table hears every
+    // message, its writer too): the private one is A's second.
+    await a.client.waitForLog('Server OnChatMessage : ', 'the private message on A', 2, 20000);
     const reply = await a.client.ask('text Canvas/Chat/Popup/Box/Log/Content/ChatEntryOther/Text');
     assert.ok(reply.ok && reply.text.replace(/\s+/g, ' ').includes('says : Thanks, you too'), `A's chat log: ${JSON.stringify(reply)}`);
     const sent = bodies(b.client.log(), 'Client SEND_PRIVATE_CHAT_MESSAGE : ')[0];
