@@ -432,7 +432,7 @@ void VChatSpeaker::StartSpeaking(const std::string& base64) {
   auto samples = DecodeVoice(base64);
   if (samples.empty()) return;
   if (isSpeaking) {
-    WriteToRing(samples);
+    WriteAhead(std::move(samples));
     Restart(particle);
   } else {
     Buffer.push_back(std::move(samples));
@@ -461,6 +461,27 @@ void VChatSpeaker::WriteToRing(const std::vector<float>& samples) {
     const std::vector<float> guard(std::min(static_cast<size_t>(preLoad), len - n), 0.f);
     ring_->SetData(guard.data(), guard.size(), static_cast<size_t>(offSet));
   }
+}
+
+void VChatSpeaker::WriteAhead(std::vector<float> samples) {
+  if (!ring_ || !audioSource) return;
+  const size_t len = ring_->samples();
+  const size_t play = audioSource->timeSamples() % len;
+  size_t ahead = (static_cast<size_t>(offSet) + len - play) % len;
+  if (ahead > len / 2) {
+    // The output ran past the end of what was written: what comes now
+    // plays from here, not a lap of the ring later.
+    offSet = static_cast<int>(play);
+    ahead = 0;
+  }
+  const size_t guard = static_cast<size_t>(std::max(preLoad, 0));
+  const size_t room = len / 2 > ahead + guard ? len / 2 - ahead - guard : 0;
+  if (samples.size() > room) {
+    platform::Log("VChat",
+                  "Voice ring full: " + std::to_string(samples.size() - room) + " samples dropped");
+    samples.resize(room);
+  }
+  WriteToRing(samples);
 }
 
 size_t VChatSpeaker::BufferedSamples() const {
@@ -493,7 +514,7 @@ void VChatSpeaker::Tick() {
     return;
   }
   for (auto& b : Buffer) {
-    WriteToRing(b);
+    WriteAhead(std::move(b));
     Restart(particle);
   }
   Buffer.clear();

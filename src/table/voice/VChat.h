@@ -165,8 +165,12 @@ class VChatSpeaker : public engine::Component {
   bool isSpeaking = false;
   int preLoad = 0;
   int offSet = 0;
-  // Length of the ring clip in seconds.
-  int ringSeconds = 1000;
+  // Length of the ring clip in seconds. Audio written runs at most half the
+  // ring ahead of the play position (the other half tells a ring run dry
+  // from one far ahead): 15 s, room for a packet of the longest recording
+  // (10 s) on top of the second gathered before a spurt and the silence
+  // written past it. 240,000 samples, under 1 MB a seat.
+  int ringSeconds = 30;
 
   void Enable();
   void Disable();
@@ -180,6 +184,11 @@ class VChatSpeaker : public engine::Component {
   void StartSpeaking(const std::string& base64);
   // Writes samples at offSet, wrapping at the end of the ring.
   void WriteToRing(const std::vector<float>& samples);
+  // Writes samples to be played next: from the play position if it has
+  // passed offSet since the last check, and only as much as the ring holds
+  // ahead of it (the rest is dropped, never written over audio not yet
+  // played).
+  void WriteAhead(std::vector<float> samples);
   const engine::AudioClipRef& ring() const { return ring_; }
 
   // Every seat appends what its play position passes over, at the clip's

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -358,6 +359,75 @@ TEST_F(VoiceTest, AShortSpurtStartsOneSecondAfterItsLastPacket) {
   EXPECT_EQ(log.Of("VChat")[0], "Buffering");
   world.Advance(0.1);
   EXPECT_TRUE(seat->isSpeaking);
+}
+
+// Samples from the play position on, as the output will play them.
+std::vector<float> Ahead(QV::VChatSpeaker* seat, size_t n) {
+  std::vector<float> out(n);
+  seat->ring()->GetData(out.data(), n, seat->audioSource->timeSamples());
+  return out;
+}
+
+TEST_F(VoiceTest, TheDefaultRingHoldsTheLongestRecordingOnTopOfTheGatheredSecond) {
+  kalvora::testing::LogCapture log;
+  auto* go = world.engine().CreateObject("Seat a");
+  go->AddComponent<engine::AudioSource>();
+  auto* seat = go->AddComponent<QV::VChatSpeaker>();
+  manager->speakerList.push_back(seat);
+  seat->Seat("a");
+  EXPECT_EQ(seat->ring()->samples(), 30u * kRate);  // 960,000 bytes of samples
+  // Nine tenths of a second, then a ten-second packet: one spurt of 10.9 s.
+  manager->OnRecivedData("a", Packet(0.9, 0.2f));
+  manager->OnRecivedData("a", Packet(10, 0.4f));
+  world.Advance(0.06);
+  ASSERT_TRUE(seat->isSpeaking);
+  // After the fifth of a second of silence written ahead when it was dry.
+  auto ahead = Ahead(seat, static_cast<size_t>(11.1 * kRate));
+  ahead.erase(ahead.begin(),
+              std::find_if(ahead.begin(), ahead.end(), [](float v) { return v != 0; }));
+  ASSERT_GE(ahead.size(), static_cast<size_t>(10.9 * kRate));
+  EXPECT_NEAR(ahead.front(), 0.2f, 1e-3);
+  EXPECT_NEAR(ahead[static_cast<size_t>(0.9 * kRate)], 0.4f, 1e-3);
+  EXPECT_NEAR(ahead[static_cast<size_t>(10.9 * kRate) - 1], 0.4f, 1e-3);
+  for (const auto& line : log.Of("VChat")) EXPECT_EQ(line.find("ring full"), std::string::npos);
+}
+
+TEST_F(VoiceTest, AFloodBeyondWhatTheRingHoldsIsCutNeverWrittenOverAudioNotYetPlayed) {
+  kalvora::testing::LogCapture log;
+  auto* seat = AddSeat("a");  // a 20 s ring: 10 s ahead at most
+  manager->OnRecivedData("a", Packet(1, 0.1f));
+  world.Advance(0.06);
+  ASSERT_TRUE(seat->isSpeaking);
+  for (float level : {0.2f, 0.3f, 0.4f}) manager->OnRecivedData("a", Packet(4, level));
+  const size_t len = seat->ring()->samples();
+  const size_t play = seat->audioSource->timeSamples();
+  const size_t ahead = (static_cast<size_t>(seat->offSet) + len - play) % len;
+  EXPECT_LE(ahead + static_cast<size_t>(seat->preLoad), len / 2);
+  // What plays: the silence written when the seat was dry, the rest of the
+  // first second, the first two packets whole, the third as far as it
+  // fitted, then silence.
+  std::vector<float> levels;
+  for (float v : Ahead(seat, len / 2))
+    if (levels.empty() || std::fabs(v - levels.back()) > 1e-3) levels.push_back(v);
+  for (auto& v : levels) v = std::round(v * 10) / 10;
+  EXPECT_EQ(levels, (std::vector<float>{0.f, 0.1f, 0.2f, 0.3f, 0.4f, 0.f}));
+  ASSERT_FALSE(log.Of("VChat").empty());
+  EXPECT_NE(log.Of("VChat").back().find("samples dropped"), std::string::npos);
+}
+
+TEST_F(VoiceTest, APacketJustAfterTheOutputRanPastTheWrittenAudioPlaysAtOnce) {
+  auto* seat = AddSeat("a");
+  // Its end falls between two checks of the seat.
+  manager->OnRecivedData("a", Packet(1.02, 0.3f));
+  world.Advance(0.06);
+  ASSERT_TRUE(seat->isSpeaking);
+  // On to just past the written end, before the next check sees it dry.
+  while (seat->audioSource->timeSamples() <= static_cast<size_t>(seat->offSet)) world.Advance(0.01);
+  ASSERT_TRUE(seat->isSpeaking);
+  manager->OnRecivedData("a", Packet(0.5, 0.6f));
+  const auto next = Ahead(seat, 0.5 * kRate);
+  EXPECT_NEAR(next.front(), 0.6f, 1e-3);
+  EXPECT_NEAR(next.back(), 0.6f, 1e-3);
 }
 
 TEST_F(VoiceTest, VoiceIsDroppedForMutedEmptyOrUnknownSeatsAndWithTheSpeakerOff) {
