@@ -123,8 +123,10 @@ class RequestChannel {
   // Whether there is a socket to talk on; every call is a no-op without one.
   explicit operator bool() const { return socket_ != nullptr; }
 
-  // A request without acknowledgement. `requestLog` as in AskLog.
-  void Send(std::string_view event, const protocol::Json& body, std::string_view requestLog = {});
+  // A request without acknowledgement. `requestLog` as in AskLog. A body
+  // field named `unlogged` (a payload too big to log) is logged by its size.
+  void Send(std::string_view event, const protocol::Json& body, std::string_view requestLog = {},
+            std::string_view unlogged = {});
 
   // A request whose acknowledgement is read by `reader` and handed to `done`
   // as a ReplyFor<reader>, if `owner` still lives.
@@ -137,7 +139,7 @@ class RequestChannel {
     if (!socket_) return;
     const std::string answerLog =
         log.answerLog.empty() ? std::string(event) + " Responce : " : std::string(log.answerLog);
-    Emit(event, body, log.requestLog,
+    Emit(event, body, log.requestLog, {},
          [life = owner.ref().life(), cipher = cipher_, answerLog, reader = std::move(reader),
           done = std::move(done)](const protocol::Json& args) mutable {
            if (!life || !life->alive) return;
@@ -152,20 +154,21 @@ class RequestChannel {
 
   // A push handler (added with On, or with OnReplace when `replace`): the
   // body read by `reader`, handed to `handler` as the message, while `owner`
-  // lives. `pushLog` defaults to "Server " + event + " : ".
+  // lives. `pushLog` defaults to "Server " + event + " : "; `unlogged` as in
+  // Send.
   template <class ReaderFn, class Handler>
   GameSocket::HandlerId Listen(std::string_view event, engine::Component& owner, ReaderFn reader,
-                               Handler handler, std::string_view pushLog = {},
-                               bool replace = false) {
+                               Handler handler, std::string_view pushLog = {}, bool replace = false,
+                               std::string_view unlogged = {}) {
     if (!socket_) return 0;
     const std::string line =
         pushLog.empty() ? "Server " + std::string(event) + " : " : std::string(pushLog);
     GameSocket::Handler h = [life = owner.ref().life(), cipher = cipher_, line,
-                             reader = std::move(reader),
+                             hidden = std::string(unlogged), reader = std::move(reader),
                              handler = std::move(handler)](const protocol::Json& data) mutable {
       if (!life || !life->alive) return;
       std::string error;
-      auto opened = OpenAndLog(*cipher, data, line, error);
+      auto opened = OpenAndLog(*cipher, data, line, error, hidden);
       if (!opened) return LogUnreadable(line, error);
       auto message = reader(*opened);
       if (!message) return LogUnreadable(line, message.error);
@@ -179,13 +182,16 @@ class RequestChannel {
 
  private:
   void Emit(std::string_view event, const protocol::Json& body, std::string_view requestLog,
-            GameSocket::AckHandler ack);
+            std::string_view unlogged, GameSocket::AckHandler ack);
+  // The body as logged: the field `unlogged`, if any, by its size only.
+  static std::string Logged(const protocol::Json& body, std::string_view unlogged);
   static const protocol::Json& FirstArgument(const protocol::Json& args);
   // The body out of its envelope, logged under `line`; none (reason in
   // `error`) when it cannot be opened.
   static std::optional<protocol::Json> OpenAndLog(const protocol::SecureEncryptor& cipher,
                                                   const protocol::Json& envelope,
-                                                  const std::string& line, std::string& error);
+                                                  const std::string& line, std::string& error,
+                                                  std::string_view unlogged = {});
   static void LogUnreadable(const std::string& line, const std::string& error);
 
   GameSocket* socket_;

@@ -56,7 +56,7 @@ void VoiceRoom::JoinVoiceChat() {
         if (auto* manager = VChatManager::vChatManager)
           manager->OnRecivedData(packet.UserId, packet.Data);
       },
-      "Server : ON_VOICE_RECEIVE");
+      "Server : ON_VOICE_RECEIVE ", false, "Data");
 }
 
 void VoiceRoom::LeaveVoiceChat() {
@@ -71,7 +71,9 @@ void VoiceRoom::LeaveVoiceChat() {
 void VoiceRoom::SendVoiceData(const std::string& id, const std::string& data) {
   auto channel = Channel();
   if (!channel) return;
-  channel.Send(ev::SEND_VOICE, protocol::request::SendVoice(id, GameManager::RoomId, data));
+  // The recording itself is not logged: only that it went, and its size.
+  channel.Send(ev::SEND_VOICE, protocol::request::SendVoice(id, GameManager::RoomId, data), {},
+               "Data");
   GameManager::LogEvent("SEND_VOICE_MESSAGE");
 }
 

@@ -5,12 +5,14 @@
 
 #include <string>
 
+#include "core/ExtentionMethods.h"
 #include "core/GameManager.h"
 #include "core/GeneralFunction.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/ui/Media.h"
 #include "platform/engine/ui/SceneFile.h"
 #include "support/FakeSocket.h"
+#include "support/Files.h"
 #include "support/UiWorld.h"
 #include "table/voice/VChat.h"
 #include "table/voice/VoiceRoom.h"
@@ -77,6 +79,28 @@ TEST_F(VoiceRoomTest, SetupJoinsAndPacketsReachTheSendersSeatOnlyInTheRoom) {
   const auto* sent = socket.Last("SEND_VOICE");
   ASSERT_NE(sent, nullptr);
   EXPECT_EQ(sent->body, (protocol::Json{{"UserId", "me"}, {"RoomId", "room-7"}, {"Data", packet}}));
+}
+
+TEST_F(VoiceRoomTest, PacketsGoingAndComingAreLoggedWithoutTheirRecording) {
+  kalvora::testing::TempDir folder;
+  GameManager::logFilePath = folder.File("logfile.txt");
+  room->Setup("me");
+  // Ten seconds of speech: far past what the log keeps of a line.
+  const std::string packet = QV::EncodeVoice(std::vector<float>(80000, 0.5f));
+  manager->onSendData("me", packet);
+  socket.Push("ON_VOICE_RECEIVE", {{"UserId", "other"}, {"Data", packet}});
+  EXPECT_EQ(speaker->Buffer.size(), 1u);
+  ExtentionMethods::CloseLog();
+  const std::string log = kalvora::testing::ReadFile(folder.File("logfile.txt"));
+  GameManager::logFilePath.clear();
+  EXPECT_EQ(log.find(packet.substr(0, 64)), std::string::npos);
+  const std::string size = "\"Data\":\"(" + std::to_string(packet.size()) + " characters)\"";
+  EXPECT_NE(log.find("Client SEND_VOICE : {\"UserId\":\"me\",\"RoomId\":\"room-7\"," + size + "}"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("Server : ON_VOICE_RECEIVE {\"UserId\":\"other\"," + size + "}"),
+            std::string::npos)
+      << log;
 }
 
 }  // namespace
