@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 
 #include "app/Control.h"
@@ -76,9 +77,16 @@ class VoiceDevice {
       device_ = sdl_.get();
     }
     QV::VChatManager::SetDevice(device_);
+    if (!o.voiceDump.empty()) {
+      std::error_code ec;
+      std::filesystem::create_directories(o.voiceDump, ec);
+      if (ec) error_ = "cannot make the folder " + o.voiceDump + ": " + ec.message();
+      QV::VChatSpeaker::SetDumpFolder(o.voiceDump);
+    }
   }
   ~VoiceDevice() {
     if (QV::VChatManager::Device() == device_) QV::VChatManager::SetDevice(nullptr);
+    QV::VChatSpeaker::SetDumpFolder("");
   }
   VoiceDevice(const VoiceDevice&) = delete;
   VoiceDevice& operator=(const VoiceDevice&) = delete;

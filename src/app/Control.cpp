@@ -45,6 +45,26 @@ nlohmann::json Run(engine::Engine& engine, const std::string& line) {
               {"hit", handler && handler->gameObject() ? handler->gameObject()->Path() : ""}};
     return {{"ok", true}};
   }
+  if (verb == "press" || verb == "release") {
+    // Held between the two: push to talk.
+    if (!go->activeInHierarchy()) return {{"ok", false}, {"error", "not shown"}};
+    auto& input = engine::InputSystem::Of(engine);
+    const engine::Rect r = go->WorldRect();
+    const engine::Vec2 centre{r.x + r.width / 2, r.y + r.height / 2};
+    if (verb == "press") {
+      engine::GameObject* hit = input.HitTest(centre);
+      engine::PointerHandler* handler = nullptr;
+      for (engine::GameObject* g = hit; g && !handler; g = g->parent())
+        handler = g->GetComponent<engine::PointerHandler>();
+      if (!handler || handler->gameObject() != go)
+        return {{"ok", false},
+                {"hit", handler && handler->gameObject() ? handler->gameObject()->Path() : ""}};
+      input.PointerDown(centre);
+    } else {
+      input.PointerUp(centre);
+    }
+    return {{"ok", true}};
+  }
   if (verb == "type") {
     auto* field = go->GetComponent<engine::InputField>();
     if (!field) return {{"ok", false}, {"error", "not an input field"}};

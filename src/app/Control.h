@@ -5,6 +5,8 @@
 //   click PATH        a click at the centre of the element at PATH (the
 //                     click reaches whatever is on top there, so an element
 //                     under a cover is not reached: {"ok":false,"hit":...})
+//   press PATH        the pointer pressed at the centre of the element at PATH
+//   release PATH      and let go there (held between the two: push to talk)
 //   type PATH TEXT    TEXT into the input field at PATH
 //   text PATH         {"ok":true,"text":...,"shown":...} of a text label
 //   image PATH        {"ok":true,"sprite":...,"shown":...} of an image

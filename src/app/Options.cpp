@@ -20,7 +20,7 @@ bool ReadNumber(std::string_view text, double& out) {
 const char* UsageText() {
   return "usage: kalvora [--scene NAME] [--data-dir DIR] [--fps N] [--login ID] [--control]\n"
          "               [--autoplay POLICY] [--narrate]\n"
-         "               [--mic-file WAV] [--headless [--audio-out FILE]]\n"
+         "               [--mic-file WAV] [--voice-dump DIR] [--headless [--audio-out FILE]]\n"
          "               [--screenshot FILE] [--after SECONDS]\n"
          "  --scene NAME       the first scene (Practice is the hand-rules bench)\n"
          "  --data-dir DIR     where settings and logs are kept\n"
@@ -33,6 +33,8 @@ const char* UsageText() {
          "                     moves, the pot and the results (Q silences, H says your cards)\n"
          "  --mic-file WAV     the microphone hears this recording, from the start\n"
          "                     each time it starts (voice chat without a microphone)\n"
+         "  --voice-dump DIR   what each table seat plays of the voice chat, to\n"
+         "                     DIR/<seat>-<player>.f32 (32-bit float, mono, 8 kHz)\n"
          "  --headless         no window and no sound\n"
          "  --audio-out FILE   headless: the sound goes to FILE instead (32-bit float,\n"
          "                     stereo, at the rate in the log)\n"
@@ -121,6 +123,13 @@ bool ParseOptions(int argc, const char* const* argv, Options& out, std::string& 
         return false;
       }
       (arg == "--mic-file" ? out.micFile : out.audioOut) = std::string(v);
+    } else if (arg == "--voice-dump") {
+      if (!take(v)) return false;
+      if (v.empty()) {
+        error = "--voice-dump needs a folder";
+        return false;
+      }
+      out.voiceDump = std::string(v);
     } else if (arg == "--login") {
       if (!take(v)) return false;
       if (v.empty() || v.size() > 40 ||

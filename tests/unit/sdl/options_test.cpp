@@ -29,9 +29,12 @@ TEST(OptionsTest, ReadsEveryOption) {
   EXPECT_EQ(o.scene, "Practice");
   EXPECT_EQ(o.dataDir, "/tmp/k");
   EXPECT_DOUBLE_EQ(o.fps, 30);
-  ASSERT_TRUE(Parse({"--mic-file", "hello.wav", "--audio-out=heard.raw"}, o, error)) << error;
+  ASSERT_TRUE(Parse({"--mic-file", "hello.wav", "--audio-out=heard.raw", "--voice-dump", "seats"},
+                    o, error))
+      << error;
   EXPECT_EQ(o.micFile, "hello.wav");
   EXPECT_EQ(o.audioOut, "heard.raw");
+  EXPECT_EQ(o.voiceDump, "seats");
   ASSERT_TRUE(Parse({"--scene=Login", "--after=0"}, o, error)) << error;
   EXPECT_EQ(o.scene, "Login");
   EXPECT_FALSE(o.headless);
@@ -49,6 +52,7 @@ TEST(OptionsTest, RefusesWhatItDoesNotUnderstand) {
       {"--after", "nan"},    {"--fps", "0"},     {"--fps", "12x"},     {"--scene", ""},
       {"--scene", "../etc"}, {"--scene", "a/b"}, {"--screenshot", ""}, {"--data-dir"},
       {"--headless=yes"},    {"stray"},          {"--mic-file"},       {"--audio-out="},
+      {"--voice-dump"},      {"--voice-dump="},
   };
   for (const auto& args : bad) {
     Options o;
