@@ -5,6 +5,7 @@
 #include "core/ExtentionMethods.h"
 #include "core/GameManager.h"
 #include "core/Startup.h"
+#include "lobby/invite/LinkEntry.h"
 #include "platform/engine/ui/Assets.h"
 #include "platform/engine/ui/SceneFile.h"
 #include "platform/services/Log.h"
@@ -60,6 +61,8 @@ bool StartProgram(engine::Engine& engine, const Options& options, Program& progr
     return false;
   }
   if (fresh) Presentation::Start(engine, controller);
+  // Links and the invitation list outlive every scene, like the controller.
+  LinkEntry::Create(engine);
 
   // Where the scenes, texts and pictures come from: an installed program must
   // name its own prefix here, never the folders it was built in.

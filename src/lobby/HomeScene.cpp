@@ -13,6 +13,8 @@
 #include "core/GameManager.h"
 #include "core/GeneralFunction.h"
 #include "core/WebSeviceData.h"
+#include "lobby/invite/InviteFriendManager.h"
+#include "lobby/invite/ShareDialoagManager.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/ui/Input.h"
 #include "platform/engine/ui/SceneFile.h"
@@ -288,8 +290,10 @@ void HomeScene::UpdateGUI() {
     profilePopupSilver->SetText(" \U0001F535 " + ExtentionMethods::FormatAmount(silver));
   if (profilePopupDiamonds)
     profilePopupDiamonds->SetText(" \U0001F536 " + std::to_string(GameManager::Diamonds.get()));
-  // No invitation list yet: nothing is pending until it lands.
-  if (invitationContainer) invitationContainer->SetActive(false);
+  const int pending =
+      InviteFriendManager::intance ? InviteFriendManager::intance->inviteCountNum() : 0;
+  if (invitationContainer) invitationContainer->SetActive(pending > 0);
+  if (invitationText) invitationText->SetText(std::to_string(pending));
   if (bgMusic) {
     bgMusic->mute = GameManager::isDisableAllSound || !GameManager::isBGSound;
     if (!bgMusic->isPlaying()) bgMusic->Play();
@@ -542,6 +546,8 @@ void HomeScene::Update() {
 
 void HomeScene::ShowFeature(int feature) {
   if (feature < 0 || feature >= kFeatures) return;
+  if (feature == Invite && ShareDialoagManager::intance)
+    return ShareDialoagManager::intance->Open();
   Click();
   if (featureTitle) featureTitle->SetText(Tr(kFeatureTexts[feature].title));
   if (featureText) featureText->SetText(Tr(kFeatureTexts[feature].text));
@@ -593,7 +599,8 @@ void HomeScene::OnSettings() {
 }
 
 void HomeScene::OnInvititaion() {
-  ShowFeature(Invite);
+  Click();
+  if (InviteFriendManager::intance) InviteFriendManager::intance->ShowPopup();
 }
 
 void HomeScene::ShowHelp() {

@@ -2,3 +2,4 @@
 list(APPEND KALVORA_GAME_SOURCES
   lobby/HomeScene.cpp
 )
+include(${CMAKE_CURRENT_LIST_DIR}/invite/sources.cmake)

@@ -16,6 +16,7 @@ list(APPEND KALVORA_GAME_SOURCES
   table/DealerData.cpp
   table/DealerManager.cpp
   table/GiftManager.cpp
+  table/InviteFriendPopup.cpp
   table/MyPlayerController.cpp
   table/PlayerController.cpp
   table/PlayerStatus.cpp

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "platform/services/Log.h"
+#include "platform/services/Share.h"
 
 namespace kalvora::sdl {
 
@@ -99,11 +100,23 @@ SdlWindow::SdlWindow(engine::Engine& engine, const WindowOptions& options) : eng
   const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
   eventWaits_ = driver != "dummy" && driver != "offscreen";
   SDL_StopTextInput();
+  // What the program shares goes to the desktop's clipboard while a window runs.
+  platform::Clipboard::Install(
+      [](const std::string& text) { return SDL_SetClipboardText(text.c_str()) == 0; },
+      [] {
+        char* text = SDL_GetClipboardText();
+        std::string out = text ? text : "";
+        SDL_free(text);
+        return out;
+      });
   engine_.AddSystem(this);
 }
 
 SdlWindow::~SdlWindow() {
-  if (drawer_) engine_.RemoveSystem(this);
+  if (drawer_) {
+    engine_.RemoveSystem(this);
+    platform::Clipboard::Install(nullptr, nullptr);
+  }
   drawer_.reset();
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);

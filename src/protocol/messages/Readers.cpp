@@ -2,6 +2,7 @@
 
 #include "protocol/EventName.h"
 #include "protocol/messages/Session.h"
+#include "protocol/messages/Social.h"
 #include "protocol/messages/Table.h"
 #include "protocol/messages/TablePlayer.h"
 #include "protocol/messages/Wallet.h"
@@ -46,6 +47,10 @@ constexpr ReaderEntry kReaders[] = {
     {ev::REDEEM_CODE, Run<ReadRedeemAnswer>},
     {ev::GET_SPIN_REWARD, Run<ReadSpinRewardAnswer>},
     {ev::REPORTUSER, Run<ReadReportAnswer>},
+    {ev::GETONLINEFRIENDS, Run<ReadOnlineFriendsAnswer>},
+    {ev::GET_FAMILY_TABLE, Run<ReadFamilyTablesAnswer>},
+    {ev::CREATE_FAMILY_TABLE, Run<ReadCreateFamilyAnswer>},
+    {ev::GET_FAMILY_LEADERBOARD, Run<ReadFamilyLeaderboardAnswer>},
 };
 
 }  // namespace

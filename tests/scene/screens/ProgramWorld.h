@@ -21,6 +21,7 @@
 #include "platform/engine/ui/Input.h"
 #include "platform/headless/TestWorld.h"
 #include "platform/services/Desktop.h"
+#include "platform/services/Share.h"
 #include "support/FakeSocket.h"
 #include "support/Files.h"
 
@@ -34,6 +35,10 @@ class ProgramWorld : public ::testing::Test {
       opened.push_back(url);
       return true;
     });
+    platform::Mail::Override([this](const std::string& address) {
+      mailed.push_back(address);
+      return true;
+    });
     platform::FileChooser::Override([this](const std::string& title, auto done) {
       chooserTitles.push_back(title);
       done(chosenFile);
@@ -43,6 +48,8 @@ class ProgramWorld : public ::testing::Test {
   void TearDown() override {
     platform::Browser::Override(nullptr);
     platform::FileChooser::Override(nullptr);
+    platform::Mail::Override(nullptr);
+    platform::Clipboard::SetText("");
     GameManager::ResetForTests();
   }
 
@@ -124,6 +131,7 @@ class ProgramWorld : public ::testing::Test {
   app::Program program;
   GeneralFunction* gf = nullptr;
   std::vector<std::string> opened;         // addresses the browser was asked for
+  std::vector<std::string> mailed;         // mailto: addresses the mail program was asked for
   std::vector<std::string> chooserTitles;  // file chooser requests
   std::string chosenFile;                  // what the file chooser answers
 };

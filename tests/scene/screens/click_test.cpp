@@ -19,6 +19,8 @@
 #include "core/ExtentionMethods.h"
 #include "core/WebSeviceData.h"
 #include "lobby/HomeScene.h"
+#include "lobby/invite/InviteFriendManager.h"
+#include "lobby/invite/ShareDialoagManager.h"
 #include "platform/engine/ui/Assets.h"
 #include "scene/screens/ProgramWorld.h"
 #include "support/Servers.h"
@@ -26,6 +28,7 @@
 #include "table/DealerManager.h"
 #include "table/GameScene.h"
 #include "table/GiftManager.h"
+#include "table/InviteFriendPopup.h"
 #include "table/MyPlayerController.h"
 #include "table/ProfilePopup.h"
 #include "table/VariationPopupManager.h"
@@ -346,6 +349,45 @@ std::function<void(ClickTest&)> PopupClosed(std::function<Popup*()> popup) {
   return [popup](ClickTest& t) {
     t.world.Advance(0.5);
     EXPECT_FALSE(popup()->isOpen);
+// ---- invitations and sharing ----
+
+ShareDialoagManager& Share() {
+  return *ShareDialoagManager::intance;
+}
+
+void OpenShareDialog(ClickTest& t) {
+  GameManager::InviteCode = "K7Q2";
+  Share().Open();
+  t.world.Advance(0.5);
+}
+
+void OpenEnterCode(ClickTest& t) {
+  OpenShareDialog(t);
+  Share().OpenEnterCode();
+  t.world.Advance(0.5);
+}
+
+InviteFriendPopup& TableInvite() {
+  return *InviteFriendPopup::intance;
+}
+
+void OpenTableInvite(ClickTest& t) {
+  TableInvite().ShowInvitePopup();
+  t.world.Advance(0.5);
+}
+
+std::function<void(ClickTest&)> CopiedToClipboard(const char* part) {
+  return [part](ClickTest& t) {
+    EXPECT_NE(platform::Clipboard::GetText().find(part), std::string::npos)
+        << platform::Clipboard::GetText();
+    EXPECT_EQ(t.gf->lastToast, ExtentionMethods::WrapText(DesktopShare::kCopiedToast, 100));
+  };
+}
+
+std::function<void(ClickTest&)> ClosedAt(const char* path) {
+  return [path](ClickTest& t) {
+    t.world.Advance(0.5);
+    EXPECT_FALSE(t.Shows(path));
   };
 }
 
@@ -484,7 +526,40 @@ const ClickCase kCases[] = {
        EXPECT_FALSE(GameManager::isLogin);
        EXPECT_EQ(GameManager::PlayerName.get(), "");
      }},
-    {"HomeScene", "Canvas/Top/Invitation", nullptr, ShowsFeature("Invite Friends")},
+    {"HomeScene", "Canvas/Top/Invitation", nullptr,
+     [](ClickTest& t) {
+       t.world.Advance(0.5);
+       EXPECT_TRUE(InviteFriendManager::intance->_popup->isOpen);
+     }},
+    {"HomeScene", "ShareDialog/Popup/Box/Share", OpenShareDialog,
+     CopiedToClipboard("Use My Code K7Q2")},
+    {"HomeScene", "ShareDialog/Popup/Box/WhatsApp", OpenShareDialog,
+     [](ClickTest& t) {
+       t.ExpectBrowserAt("https://api.whatsapp.com/send?text=Download%20Kalvora");
+     }},
+    {"HomeScene", "ShareDialog/Popup/Box/Facebook", OpenShareDialog,
+     [](ClickTest& t) {
+       t.ExpectBrowserAt(SocialLoginSettings::Current().Facebook.ShareURL + "?");
+     }},
+    {"HomeScene", "ShareDialog/Popup/Box/Mail", OpenShareDialog,
+     [](ClickTest& t) {
+       ASSERT_EQ(t.mailed.size(), 1u);
+       EXPECT_EQ(t.mailed[0].rfind("mailto:?subject=Play%20Kalvora%20with%20me&body=Download", 0),
+                 0u)
+           << t.mailed[0];
+     }},
+    {"HomeScene", "ShareDialog/Popup/Box/EnterCode", OpenShareDialog,
+     [](ClickTest& t) {
+       t.world.Advance(0.5);
+       EXPECT_TRUE(t.Shows("ShareDialog/EnterCodeDialog/Box/Input"));
+     }},
+    {"HomeScene", "ShareDialog/EnterCodeDialog/Box/Submit", OpenEnterCode,
+     [](ClickTest& t) {
+       EXPECT_EQ(t.gf->lastToast, ExtentionMethods::WrapText("Please enter code to submit", 100));
+     }},
+    {"HomeScene", "ShareDialog/Popup/Box/Close", OpenShareDialog, ClosedAt("ShareDialog/Popup")},
+    {"HomeScene", "ShareDialog/EnterCodeDialog/Box/Close", OpenEnterCode,
+     ClosedAt("ShareDialog/EnterCodeDialog")},
     {"HomeScene", "Canvas/Top/Settings", nullptr,
      [](ClickTest& t) {
        t.world.Advance(0.5);
@@ -568,7 +643,11 @@ const ClickCase kCases[] = {
     {"HomeScene", "Canvas/Features/Family", nullptr, ShowsFeature("Family Tables")},
     {"HomeScene", "Canvas/Features/Spin", nullptr, ShowsFeature("Spin Wheel")},
     {"HomeScene", "Canvas/Features/FreeChips", nullptr, ShowsFeature("Free Chips")},
-    {"HomeScene", "Canvas/Features/Invite", nullptr, ShowsFeature("Invite Friends")},
+    {"HomeScene", "Canvas/Features/Invite", nullptr,
+     [](ClickTest& t) {
+       t.world.Advance(0.5);
+       EXPECT_TRUE(t.Shows("ShareDialog/Popup/Box/Code"));
+     }},
     {"HomeScene", "Canvas/Features/Leaderboard", nullptr, ShowsFeature("Leaderboard")},
     {"HomeScene", "Canvas/Features/News", nullptr, ShowsFeature("News")},
     {"HomeScene", "Canvas/Features/Exchange", nullptr, ShowsFeature("Diamond Exchange")},
@@ -612,6 +691,42 @@ const ClickCase kCases[] = {
     {"HowToPlay", "Canvas/Back", nullptr, [](ClickTest& t) { t.ExpectScene("HomeScene"); }},
 
     // ---- table ----
+    {"GameScene", "InviteFriendPopup/InviteButton", nullptr,
+     [](ClickTest& t) {
+       t.world.Advance(0.5);
+       EXPECT_TRUE(t.Shows("InviteFriendPopup/Popup/Box/TableCode"));
+       EXPECT_EQ(TableInvite().tableCodeText->text(), "Table Code : " + GameManager::RoomId);
+     }},
+    {"GameScene", "InviteFriendPopup/Popup/Box/Invite",
+     [](ClickTest& t) {
+       OpenTableInvite(t);
+       protocol::OnlineFriendsAnswer a;
+       a.StatusCode = 200;
+       protocol::OnlineFriend meera;
+       meera.UserId = "77";
+       meera.Name = "Meera";
+       meera.Status = 1;
+       a.friends.push_back(meera);
+       TableInvite().OnFriends(a);
+       TableInvite().items.at(0)->isInvite->SetIsOn(true);
+     },
+     [](ClickTest& t) {
+       const auto* sent = t.socket.Last("INVITE_FRIEND_ON_TABLE");
+       ASSERT_NE(sent, nullptr);
+       EXPECT_EQ(sent->body["FriendIdList"], "77");
+     }},
+    {"GameScene", "InviteFriendPopup/Popup/Box/Share", OpenTableInvite,
+     CopiedToClipboard("Join with following Link : ")},
+    {"GameScene", "InviteFriendPopup/Popup/Box/WhatsApp", OpenTableInvite,
+     [](ClickTest& t) { t.ExpectBrowserAt("https://api.whatsapp.com/send?text=Hey%21"); }},
+    {"GameScene", "InviteFriendPopup/Popup/Box/Facebook", OpenTableInvite,
+     [](ClickTest& t) {
+       t.ExpectBrowserAt(SocialLoginSettings::Current().Facebook.ShareURL + "?");
+     }},
+    {"GameScene", "InviteFriendPopup/Popup/Box/Mail", OpenTableInvite,
+     [](ClickTest& t) { ASSERT_EQ(t.mailed.size(), 1u); }},
+    {"GameScene", "InviteFriendPopup/Popup/Box/Close", OpenTableInvite,
+     ClosedAt("InviteFriendPopup/Popup")},
     {"GameScene", "Canvas/BackBtn", nullptr,
      [](ClickTest& t) {
        t.world.Advance(0.5);
