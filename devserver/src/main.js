@@ -18,6 +18,7 @@ const { Family } = require('./family');
 const { Bots } = require('./bots');
 const { WebApi } = require('./webapi');
 const { IdentityProvider } = require('./identity');
+const { LinkService } = require('./links');
 const { GameSocket } = require('./socket');
 const { TablePersistence } = require('./persist');
 const { makeLog } = require('./log');
@@ -69,6 +70,7 @@ async function start(argv = process.argv.slice(2), env = process.env) {
   ctx.family = new Family(ctx);
   ctx.bots = new Bots(ctx);
   ctx.identity = new IdentityProvider(ctx);
+  ctx.links = new LinkService(ctx);
   ctx.persist = new TablePersistence(ctx);
   refundOpenRounds(ctx, ctx.persist.restore());
 

@@ -61,6 +61,7 @@ class WebApi {
       return this.servePicture(res, decodeURIComponent(p.slice('/pictures/'.length)));
     }
     if (this.ctx.identity && this.ctx.identity.handle(req, res, url)) return undefined;
+    if (this.ctx.links && this.ctx.links.handle(req, res, url)) return undefined;
     const m = /^\/([A-Za-z0-9_.-]{1,80})\/picture$/.exec(p);
     if (m && (req.method === 'GET' || req.method === 'HEAD')) {
       return this.png(res, avatarPng(m[1], sizeFor(url.searchParams.get('type'))));

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "app/Control.h"
+#include "app/LinkDoor.h"
 #include "app/QuitSignals.h"
 #include "app/Startup.h"
 #include "platform/engine/Engine.h"
@@ -123,6 +124,7 @@ int RunHeadless(const Options& o) {
   Program program;
   std::string error;
   if (!StartProgram(engine, o, program, error)) return Fail(error);
+  LinkDoor links(engine, o);
   std::unique_ptr<ControlChannel> control;
   if (o.control) control = std::make_unique<ControlChannel>(engine);
   engine::RunOptions run;
@@ -154,6 +156,7 @@ int RunWindow(const Options& o) {
       } else if (!StartProgram(engine, o, program, error)) {
         code = Fail(error);
       } else {
+        LinkDoor links(engine, o);
         std::unique_ptr<ControlChannel> control;
         if (o.control) control = std::make_unique<ControlChannel>(engine);
         engine::RunOptions run;
@@ -175,6 +178,8 @@ int RunWindow(const Options& o) {
 int RunApplication(const Options& o) {
   if (auto policy = Autoplay::Parse(o.autoplay)) Autoplay::policy = *policy;
   Narrator::forced = o.narrate;
+  // A second start with a link hands it over and is done.
+  if (o.screenshot.empty() && HandLinkToRunningProgram(o)) return 0;
   if (o.headless && !o.screenshot.empty()) return RunScreenshot(o);
   if (o.headless) return RunHeadless(o);
   return RunWindow(o);

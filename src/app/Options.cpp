@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <string>
 #include <string_view>
 
 namespace kalvora::app {
@@ -18,7 +19,8 @@ bool ReadNumber(std::string_view text, double& out) {
 }  // namespace
 
 const char* UsageText() {
-  return "usage: kalvora [--scene NAME] [--data-dir DIR] [--fps N] [--login ID] [--control]\n"
+  return "usage: kalvora open [URL] [options]   hand URL to the running program, or start with it\n"
+         "       kalvora [--scene NAME] [--data-dir DIR] [--fps N] [--login ID] [--control]\n"
          "               [--autoplay POLICY] [--narrate]\n"
          "               [--mic-file WAV] [--voice-dump DIR] [--headless [--audio-out FILE]]\n"
          "               [--screenshot FILE] [--after SECONDS]\n"
@@ -45,7 +47,26 @@ const char* UsageText() {
 
 bool ParseOptions(int argc, const char* const* argv, Options& out, std::string& error) {
   out = Options{};
-  for (int i = 1; i < argc; ++i) {
+  int first = 1;
+  if (argc > 1 && argv[1] && std::string_view(argv[1]) == "open") {
+    out.open = true;
+    first = 2;
+    if (argc > 2 && argv[2] && std::string_view(argv[2]).rfind("--", 0) != 0) {
+      const std::string_view link = argv[2];
+      first = 3;
+      if (link.size() > kMaxOpenLinkBytes) {
+        error = "open: the link is longer than " + std::to_string(kMaxOpenLinkBytes) + " bytes";
+        return false;
+      }
+      for (unsigned char c : link)
+        if (c < 0x20 || c == 0x7f) {
+          error = "open: the link holds control characters";
+          return false;
+        }
+      out.openLink = std::string(link);
+    }
+  }
+  for (int i = first; i < argc; ++i) {
     std::string_view arg = argv[i] ? argv[i] : "";
     std::string_view value;
     bool inlineValue = false;

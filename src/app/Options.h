@@ -1,6 +1,7 @@
 // The command line of the kalvora program.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,14 @@ struct Options {
   std::string audioOut;   // headless: the sound goes to this raw float file (SDL's disk driver)
   std::string voiceDump;  // each table seat's played voice to a file in this folder ("" : none)
   bool help = false;
+  // `kalvora open [URL]`: hand URL (a kalvora:// address or an invitation
+  // link) to the running instance of this data folder, or start with it.
+  bool open = false;
+  std::string openLink;
 };
+
+// Longest link `open` takes.
+inline constexpr std::size_t kMaxOpenLinkBytes = 4096;
 
 // Reads the arguments (argv[0] is the program). False with a one-line reason
 // for anything it does not understand.

@@ -165,10 +165,12 @@ TEST(Install, DesktopEntryAndMetadataPassTheirValidators) {
                                ShellQuote(metainfo.string()) + " 2>&1");
   EXPECT_EQ(meta.status, 0) << meta.output;
 
-  // The entry starts the installed program, with an icon that was installed.
+  // The entry starts the installed program, with an icon that was installed;
+  // a kalvora:// address it is opened with reaches the program as one
+  // argument after "open" (%u: the desktop quotes it, no shell reads it).
   const std::string text = ReadFile(desktop);
-  for (const char* line : {"Exec=kalvora\n", "Icon=kalvora\n", "Categories=Game;CardGame;\n",
-                           "MimeType=x-scheme-handler/kalvora;\n"})
+  for (const char* line : {"Exec=kalvora open %u\n", "Icon=kalvora\n",
+                           "Categories=Game;CardGame;\n", "MimeType=x-scheme-handler/kalvora;\n"})
     EXPECT_NE(text.find(line), std::string::npos) << line;
   EXPECT_NE(ReadFile(metainfo).find("<release version=\"" KALVORA_VERSION "\""), std::string::npos);
 }

@@ -15,6 +15,29 @@ bool Parse(std::vector<const char*> args, Options& o, std::string& error) {
   return ParseOptions(static_cast<int>(args.size()), args.data(), o, error);
 }
 
+TEST(OptionsTest, OpenTakesOneLinkAsDataAndTheOptionsAfterIt) {
+  Options o;
+  std::string error;
+  ASSERT_TRUE(Parse({"open", "kalvora://open?link=x;rm -rf ~", "--data-dir", "/tmp/k"}, o, error))
+      << error;
+  EXPECT_TRUE(o.open);
+  EXPECT_EQ(o.openLink, "kalvora://open?link=x;rm -rf ~");
+  EXPECT_EQ(o.dataDir, "/tmp/k");
+  // The desktop starts "kalvora open %u" without an address from its menu.
+  ASSERT_TRUE(Parse({"open"}, o, error)) << error;
+  EXPECT_TRUE(o.open);
+  EXPECT_TRUE(o.openLink.empty());
+  ASSERT_TRUE(Parse({"open", "--headless"}, o, error)) << error;
+  EXPECT_TRUE(o.headless);
+  EXPECT_TRUE(o.openLink.empty());
+  const std::string tooLong(kalvora::app::kMaxOpenLinkBytes + 1, 'a');
+  EXPECT_FALSE(Parse({"open", tooLong.c_str()}, o, error));
+  EXPECT_FALSE(Parse({"open", "http://x/\n--login=1"}, o, error));
+  EXPECT_NE(error.find("control"), std::string::npos) << error;
+  // Only as the first word.
+  EXPECT_FALSE(Parse({"--headless", "open", "http://x/"}, o, error));
+}
+
 TEST(OptionsTest, ReadsEveryOption) {
   Options o;
   std::string error;
