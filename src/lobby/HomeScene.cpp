@@ -13,6 +13,7 @@
 #include "core/GameManager.h"
 #include "core/GeneralFunction.h"
 #include "core/WebSeviceData.h"
+#include "lobby/family/FamilyManager.h"
 #include "lobby/invite/InviteFriendManager.h"
 #include "lobby/invite/ShareDialoagManager.h"
 #include "platform/engine/Engine.h"
@@ -548,6 +549,7 @@ void HomeScene::ShowFeature(int feature) {
   if (feature < 0 || feature >= kFeatures) return;
   if (feature == Invite && ShareDialoagManager::intance)
     return ShareDialoagManager::intance->Open();
+  if (feature == Family && FamilyManager::intance) return FamilyManager::intance->OpenFamilyPopup();
   Click();
   if (featureTitle) featureTitle->SetText(Tr(kFeatureTexts[feature].title));
   if (featureText) featureText->SetText(Tr(kFeatureTexts[feature].text));

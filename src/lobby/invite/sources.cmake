@@ -5,3 +5,9 @@ list(APPEND KALVORA_GAME_SOURCES
   lobby/invite/LinkEntry.cpp
   lobby/invite/ShareDialoagManager.cpp
 )
+# Family tables.
+list(APPEND KALVORA_GAME_SOURCES
+  lobby/family/FamilyLeaderboard.cpp
+  lobby/family/FamilyManager.cpp
+  lobby/family/FamilyTutorial.cpp
+)

@@ -19,6 +19,9 @@
 #include "core/ExtentionMethods.h"
 #include "core/WebSeviceData.h"
 #include "lobby/HomeScene.h"
+#include "lobby/family/FamilyLeaderboard.h"
+#include "lobby/family/FamilyManager.h"
+#include "lobby/family/FamilyTutorial.h"
 #include "lobby/invite/InviteFriendManager.h"
 #include "lobby/invite/ShareDialoagManager.h"
 #include "platform/engine/ui/Assets.h"
@@ -349,6 +352,9 @@ std::function<void(ClickTest&)> PopupClosed(std::function<Popup*()> popup) {
   return [popup](ClickTest& t) {
     t.world.Advance(0.5);
     EXPECT_FALSE(popup()->isOpen);
+  };
+}
+
 // ---- invitations and sharing ----
 
 ShareDialoagManager& Share() {
@@ -388,6 +394,62 @@ std::function<void(ClickTest&)> ClosedAt(const char* path) {
   return [path](ClickTest& t) {
     t.world.Advance(0.5);
     EXPECT_FALSE(t.Shows(path));
+  };
+}
+
+// ---- family tables ----
+
+FamilyManager& Family() {
+  return *FamilyManager::intance;
+}
+
+protocol::Json FamilyAnswer() {
+  return {{"StatusCode", 200},
+          {"TableOption", protocol::Json::array({{{"TableValidity", 24}, {"PriceDiamond", 10}}})},
+          {"FamilyTabels", protocol::Json::array({{{"RoomId", "700001"},
+                                                   {"CreaterId", "-1"},
+                                                   {"RoomName", "Home Game"},
+                                                   {"RoomType", 6},
+                                                   {"BootAmount", 100},
+                                                   {"Created", "2026-12-24 10:00:00"},
+                                                   {"Expire", "2026-12-25 10:00:00"},
+                                                   {"Name", "Asha"},
+                                                   {"TotalPlayer", 2},
+                                                   {"IsExpire", 0}}})}};
+}
+
+// The family list open with one table of the player's and one option.
+void OpenFamily(ClickTest& t) {
+  GameManager::isFirstFamilyClick = false;
+  GameManager::UserId = "-1";
+  GameManager::Silver = 1'000'000;
+  Family().OpenFamilyPopup();
+  ASSERT_TRUE(t.socket.Answer("GET_FAMILY_TABLE", FamilyAnswer()));
+  t.world.Advance(0.5);
+}
+
+void OpenFamilyForm(ClickTest& t) {
+  OpenFamily(t);
+  GameManager::Diamonds = 50;
+  GameManager::bootAmountList = {100, 500};
+  Family().OpenCreateTable();
+  t.world.Advance(0.5);
+  Family().OnCreate(24, 10);
+}
+
+void FamilyTutorialAt(ClickTest& t, int step) {
+  GameManager::isFirstFamilyClick = true;
+  Family().OpenFamilyPopup();
+  t.world.Advance(1.5);
+  if (step >= 0) FamilyTutorial::intance->SelectLanguage(0);
+  for (int i = 0; i < step; ++i) FamilyTutorial::intance->setupStep(i + 1);
+  t.world.Advance(1);
+}
+
+std::function<void(ClickTest&)> FamilyListAsked() {
+  return [](ClickTest& t) {
+    EXPECT_EQ(t.socket.Count("GET_FAMILY_TABLE"), 1);
+    EXPECT_TRUE(Family().popup->isOpen);
   };
 }
 
@@ -640,7 +702,78 @@ const ClickCase kCases[] = {
        EXPECT_EQ(GameManager::RoomId, "314159");
        t.ExpectScene("GameScene");
      }},
-    {"HomeScene", "Canvas/Features/Family", nullptr, ShowsFeature("Family Tables")},
+    {"HomeScene", "Canvas/Features/Family", [](ClickTest&) { GameManager::isFirstFamilyClick = false; },
+     FamilyListAsked()},
+    {"HomeScene", "FamilyPopup/ListPopup/Box/Create", OpenFamily,
+     [](ClickTest& t) {
+       t.world.Advance(0.5);
+       EXPECT_TRUE(t.Shows("FamilyPopup/CreatePopup/Box/Options/Content/FamilyOption"));
+     }},
+    {"HomeScene", "FamilyPopup/ListPopup/Box/Close", OpenFamily, ClosedAt("FamilyPopup/ListPopup")},
+    {"HomeScene", "FamilyPopup/ListPopup/Box/List/Content/FamilyTableItem/Play", OpenFamily,
+     [](ClickTest& t) {
+       EXPECT_EQ(GameManager::RoomId, "700001");
+       t.ExpectScene("GameScene");
+     }},
+    {"HomeScene", "FamilyPopup/ListPopup/Box/List/Content/FamilyTableItem/Leaderboard", OpenFamily,
+     [](ClickTest& t) {
+       const auto* sent = t.socket.Last("GET_FAMILY_LEADERBOARD");
+       ASSERT_NE(sent, nullptr);
+       EXPECT_EQ(sent->body["RoomId"], "700001");
+     }},
+    {"HomeScene", "FamilyPopup/ListPopup/Box/List/Content/FamilyTableItem/Share", OpenFamily,
+     CopiedToClipboard("Join with following Link : ")},
+    {"HomeScene", "FamilyPopup/CreatePopup/Box/Options/Content/FamilyOption/Buy",
+     [](ClickTest& t) {
+       OpenFamily(t);
+       GameManager::Diamonds = 50;
+       Family().OpenCreateTable();
+       t.world.Advance(0.5);
+     },
+     [](ClickTest& t) { EXPECT_TRUE(t.Shows("FamilyPopup/CreatePopup/Box/Form/Name")); }},
+    {"HomeScene", "FamilyPopup/CreatePopup/Box/Form/Create",
+     [](ClickTest& t) {
+       OpenFamilyForm(t);
+       Family().TableName->SetText("Sharmas");
+     },
+     [](ClickTest& t) {
+       const auto* sent = t.socket.Last("CREATE_FAMILY_TABLE");
+       ASSERT_NE(sent, nullptr);
+       EXPECT_EQ(sent->body["RoomName"], "Sharmas");
+     }},
+    {"HomeScene", "FamilyPopup/CreatePopup/Box/Close", OpenFamilyForm,
+     ClosedAt("FamilyPopup/CreatePopup")},
+    {"HomeScene", "FamilyPopup/BoardPopup/Box/Refresh",
+     [](ClickTest& t) {
+       OpenFamily(t);
+       Family().Rows().at(0)->onLeaderBoard();
+       ASSERT_TRUE(t.socket.Answer("GET_FAMILY_LEADERBOARD", {{"Leaderboard", protocol::Json::array()}}));
+       t.world.Advance(0.5);
+     },
+     [](ClickTest& t) { EXPECT_EQ(t.socket.Count("GET_FAMILY_LEADERBOARD"), 2); }},
+    {"HomeScene", "FamilyPopup/BoardPopup/Box/Close",
+     [](ClickTest& t) {
+       OpenFamily(t);
+       Family().Rows().at(0)->onLeaderBoard();
+       ASSERT_TRUE(t.socket.Answer("GET_FAMILY_LEADERBOARD", {{"Leaderboard", protocol::Json::array()}}));
+       t.world.Advance(0.5);
+     },
+     ClosedAt("FamilyPopup/BoardPopup")},
+    {"HomeScene", "FamilyPopup/Tutorial/Language/English", [](ClickTest& t) { FamilyTutorialAt(t, -1); },
+     [](ClickTest& t) { EXPECT_TRUE(t.Shows("FamilyPopup/Tutorial/Step0")); }},
+    {"HomeScene", "FamilyPopup/Tutorial/Language/Hindi", [](ClickTest& t) { FamilyTutorialAt(t, -1); },
+     [](ClickTest& t) {
+       EXPECT_EQ(FamilyTutorial::intance->selectedLanguage, 1);
+       EXPECT_TRUE(t.Shows("FamilyPopup/Tutorial/Step0"));
+     }},
+    {"HomeScene", "FamilyPopup/Tutorial/Step0/Next", [](ClickTest& t) { FamilyTutorialAt(t, 0); },
+     [](ClickTest& t) { EXPECT_TRUE(t.Shows("FamilyPopup/Tutorial/Step1")); }},
+    {"HomeScene", "FamilyPopup/Tutorial/Step1/Next", [](ClickTest& t) { FamilyTutorialAt(t, 1); },
+     [](ClickTest& t) { EXPECT_TRUE(t.Shows("FamilyPopup/Tutorial/Board")); }},
+    {"HomeScene", "FamilyPopup/Tutorial/Board/Next", [](ClickTest& t) { FamilyTutorialAt(t, 2); },
+     FamilyListAsked()},
+    {"HomeScene", "FamilyPopup/Tutorial/Skip", [](ClickTest& t) { FamilyTutorialAt(t, 0); },
+     FamilyListAsked()},
     {"HomeScene", "Canvas/Features/Spin", nullptr, ShowsFeature("Spin Wheel")},
     {"HomeScene", "Canvas/Features/FreeChips", nullptr, ShowsFeature("Free Chips")},
     {"HomeScene", "Canvas/Features/Invite", nullptr,
@@ -691,6 +824,27 @@ const ClickCase kCases[] = {
     {"HowToPlay", "Canvas/Back", nullptr, [](ClickTest& t) { t.ExpectScene("HomeScene"); }},
 
     // ---- table ----
+    {"GameScene", "FamilyTableBoard/BoardButton",
+     [](ClickTest&) { FamilyLeaderboard::intance->openBtn->gameObject()->SetActive(true); },
+     [](ClickTest& t) {
+       t.world.Advance(0.5);
+       EXPECT_TRUE(FamilyLeaderboard::intance->popup->isOpen);
+       EXPECT_EQ(t.socket.Count("GET_FAMILY_LEADERBOARD"), 1);
+     }},
+    {"GameScene", "FamilyTableBoard/BoardPopup/Box/Refresh",
+     [](ClickTest& t) {
+       FamilyLeaderboard::intance->ShowLeaderboardGameScne();
+       ASSERT_TRUE(t.socket.Answer("GET_FAMILY_LEADERBOARD", {{"Leaderboard", protocol::Json::array()}}));
+       t.world.Advance(0.5);
+     },
+     [](ClickTest& t) { EXPECT_EQ(t.socket.Count("GET_FAMILY_LEADERBOARD"), 2); }},
+    {"GameScene", "FamilyTableBoard/BoardPopup/Box/Close",
+     [](ClickTest& t) {
+       FamilyLeaderboard::intance->ShowLeaderboardGameScne();
+       ASSERT_TRUE(t.socket.Answer("GET_FAMILY_LEADERBOARD", {{"Leaderboard", protocol::Json::array()}}));
+       t.world.Advance(0.5);
+     },
+     ClosedAt("FamilyTableBoard/BoardPopup")},
     {"GameScene", "InviteFriendPopup/InviteButton", nullptr,
      [](ClickTest& t) {
        t.world.Advance(0.5);
