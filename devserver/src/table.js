@@ -205,7 +205,10 @@ class Table {
     }
     if (stake) seat.staked += amount;
     // What is not staked goes to the house (gifts, tips, dealers).
-    else if (this.ctx.house) this.ctx.house[this.currency] += amount;
+    else {
+      this.houseTake = (this.houseTake || 0) + amount;
+      if (this.ctx.house) this.ctx.house[this.currency] += amount;
+    }
   }
 
   credit(seat, amount) {
@@ -987,6 +990,7 @@ class Table {
     let users = players;
     if (players.length === 2 && winners.length === 1) users = players[0] === winners[0] ? [players[1], players[0]] : players;
     this.log(`round ${this.roundNo}: pot ${this.pot} to ${[...wins.keys()].map((s) => s.id).join(', ')}`);
+    this.lastResult = { RoundNo: this.roundNo, PotAmount: this.pot, Winners: [...wins.keys()].map((s) => String(s.id)) };
     this.broadcast('ON_RESULT', {
       PotAmount: this.pot,
       Users: users.map((s) => ({ ...this.showEntry(s), WinAmount: wins.get(s) || 0 })),

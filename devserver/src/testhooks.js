@@ -1,11 +1,11 @@
 'use strict';
 // What end-to-end tests read of the server's own state (only with
 // --test-hooks, never in a normal run): GET /test/state answers every table
-// with its seats and each seat's chips as the server counts them, the
-// balances of the accounts, what the house took (gifts, tips, dealer
-// changes: chips that leave the players and go into no pot) and every
-// refused request. Tests compare the clients' screens with it instead of
-// with what the server told the clients.
+// with its seats, each seat's chips as the server counts them and the last
+// result (round, pot, winners); the balances of the accounts; what the house
+// took (gifts, tips, dealer changes: chips that leave the players and go into
+// no pot); and every refused request. Tests compare the clients' screens with
+// it instead of with what the server told the clients.
 
 function tableState(t) {
   const seats = [];
@@ -28,6 +28,8 @@ function tableState(t) {
     PotAmount: t.pot,
     RoundNo: t.roundNo,
     DealSitIndex: t.dealSit,
+    LastResult: t.lastResult || null,
+    HouseTake: t.houseTake || 0,
     Seats: seats,
   };
 }

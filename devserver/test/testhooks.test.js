@@ -42,5 +42,6 @@ test('the state hook shows seats, chips, the house\'s take and refusals', async 
   s = (await stateOf(server)).body;
   assert.equal(s.accounts[a.id].Silver, before - 100);
   assert.deepEqual(s.house, { Silver: 100, Gold: 0 });
+  assert.equal(s.tables.find((x) => x.RoomId === roomId).HouseTake, 100);
   assert.deepEqual(s.refused.map((r) => [r.UserId, r.Event, r.StatusCode]), [[a.id, 'SEND_GIFT', 400]]);
 });

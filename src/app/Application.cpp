@@ -178,6 +178,7 @@ int RunWindow(const Options& o) {
 int RunApplication(const Options& o) {
   if (auto policy = Autoplay::Parse(o.autoplay)) Autoplay::policy = *policy;
   Narrator::forced = o.narrate;
+  if (o.autoplayThink > 0) Autoplay::thinkSeconds = o.autoplayThink;
   // A second start with a link hands it over and is done.
   if (o.screenshot.empty() && HandLinkToRunningProgram(o)) return 0;
   if (o.headless && !o.screenshot.empty()) return RunScreenshot(o);

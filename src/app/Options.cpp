@@ -21,7 +21,7 @@ bool ReadNumber(std::string_view text, double& out) {
 const char* UsageText() {
   return "usage: kalvora open [URL] [options]   hand URL to the running program, or start with it\n"
          "       kalvora [--scene NAME] [--data-dir DIR] [--fps N] [--login ID] [--control]\n"
-         "               [--autoplay POLICY] [--narrate]\n"
+         "               [--autoplay POLICY [--autoplay-think SECONDS]] [--narrate]\n"
          "               [--mic-file WAV] [--voice-dump DIR] [--headless [--audio-out FILE]]\n"
          "               [--screenshot FILE] [--after SECONDS]\n"
          "  --scene NAME       the first scene (Practice is the hand-rules bench)\n"
@@ -33,6 +33,8 @@ const char* UsageText() {
          "  --autoplay POLICY  play the local player's turns: cautious or random-legal\n"
          "  --narrate          read the game aloud: the selected control, the turns, the\n"
          "                     moves, the pot and the results (Q silences, H says your cards)\n"
+         "  --autoplay-think SECONDS  how long the policy waits before each press\n"
+         "                     (default 1.5; quicker for tests and load runs)\n"
          "  --mic-file WAV     the microphone hears this recording, from the start\n"
          "                     each time it starts (voice chat without a microphone)\n"
          "  --voice-dump DIR   what each table seat plays of the voice chat, to\n"
@@ -97,6 +99,12 @@ bool ParseOptions(int argc, const char* const* argv, Options& out, std::string& 
       out.autoplay = std::string(v);
     } else if (arg == "--narrate" && !inlineValue) {
       out.narrate = true;
+    } else if (arg == "--autoplay-think") {
+      if (!take(v)) return false;
+      if (!ReadNumber(v, out.autoplayThink) || out.autoplayThink < 0.05 || out.autoplayThink > 30) {
+        error = "--autoplay-think needs seconds from 0.05 to 30, not \"" + std::string(v) + "\"";
+        return false;
+      }
     } else if (arg == "--control" && !inlineValue) {
       out.control = true;
     } else if (arg == "--headless" && !inlineValue) {

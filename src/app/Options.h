@@ -12,16 +12,17 @@ struct Options {
   std::string screenshot;  // write one frame as a PNG, then stop
   double after = 0;        // seconds to run first (0: stop at once with a screenshot, else never)
   bool afterGiven = false;
-  std::string scene;      // the first scene ("" : the start-up scene)
-  std::string dataDir;    // the persistent data folder ("" : the default)
-  double fps = 0;         // frames a second while something moves (0: the display's rate)
-  std::string login;      // sign in as this account id (bots, load runs, tests)
-  std::string autoplay;   // the local player's turns played by this policy ("" : by a person)
-  bool control = false;   // commands from standard input (app/Control.h)
-  bool narrate = false;   // the game read aloud (as the stored setting does)
-  std::string micFile;    // the microphone hears this WAV recording ("" : the capture device)
-  std::string audioOut;   // headless: the sound goes to this raw float file (SDL's disk driver)
-  std::string voiceDump;  // each table seat's played voice to a file in this folder ("" : none)
+  std::string scene;         // the first scene ("" : the start-up scene)
+  std::string dataDir;       // the persistent data folder ("" : the default)
+  double fps = 0;            // frames a second while something moves (0: the display's rate)
+  std::string login;         // sign in as this account id (bots, load runs, tests)
+  std::string autoplay;      // the local player's turns played by this policy ("" : by a person)
+  double autoplayThink = 0;  // seconds before each of its presses (0: its default)
+  bool control = false;      // commands from standard input (app/Control.h)
+  bool narrate = false;      // the game read aloud (as the stored setting does)
+  std::string micFile;       // the microphone hears this WAV recording ("" : the capture device)
+  std::string audioOut;      // headless: the sound goes to this raw float file (SDL's disk driver)
+  std::string voiceDump;     // each table seat's played voice to a file in this folder ("" : none)
   bool help = false;
   // `kalvora open [URL]`: hand URL (a kalvora:// address or an invitation
   // link) to the running instance of this data folder, or start with it.

@@ -28,8 +28,9 @@ enum class AutoplayPolicy { None, Cautious, RandomLegal };
 struct Autoplay {
   // The policy the program runs with (none: a person plays).
   static inline AutoplayPolicy policy = AutoplayPolicy::None;
-  // Seconds from the turn's start to the press.
+  // Seconds from the turn's start to the press (kalvora --autoplay-think).
   static constexpr double kThinkSeconds = 1.5;
+  static inline double thinkSeconds = kThinkSeconds;
 
   static std::optional<AutoplayPolicy> Parse(std::string_view name);
   // The move to press now, among those offered; `pick` in [0, 1) chooses for

@@ -249,6 +249,8 @@ void GameScene::OnShowResult(const protocol::RoundResult& e) {
   StopTimer();
   const std::int64_t boot = GameManager::RoomBootAmount;
   const std::int64_t pot = GameManager::RoomPotAmount;
+  // The pot as this table counted it, stake by stake, against the server's.
+  ExtentionMethods::Log("Result pot : " + std::to_string(pot));
   std::vector<std::string> winners;
   PlayerController* winner = nullptr;
   for (const auto& user : e.Users) {

@@ -1,6 +1,7 @@
 #include "table/MyPlayerController.h"
 #include "table/TableNarration.h"
 
+#include <algorithm>
 #include <optional>
 #include <random>
 #include <string>
@@ -449,7 +450,7 @@ void MyPlayerController::OnPlayerTurnStart() {
   isRaised = false;
   if (playerUI) playerUI->OpenForcefully();
   if (Autoplay::policy != AutoplayPolicy::None)
-    Invoke("Autoplay", Autoplay::kThinkSeconds, [this] { AutoplayPress(); });
+    Invoke("Autoplay", Autoplay::thinkSeconds, [this] { AutoplayPress(); });
   if (GameScene::intance && GameScene::intance->backMenuPopup &&
       GameScene::intance->backMenuPopup->isOpen)
     GameScene::intance->backMenuPopup->CloseForcefully();
@@ -471,8 +472,10 @@ void MyPlayerController::AutoplayPress() {
   switch (m.status) {
     case PlayerStatus::CardSeen:
       seeBtn->Click();
-      // Decide again once the cards are up.
-      Invoke("Autoplay", kSeeSeconds + 0.2, [this] { AutoplayPress(); });
+      // Decide again once the cards are up (or sooner for a quick policy:
+      // the hand is known from the deal).
+      Invoke("Autoplay", std::min(kSeeSeconds + 0.2, Autoplay::thinkSeconds),
+             [this] { AutoplayPress(); });
       return;
     case PlayerStatus::Chaal:
     case PlayerStatus::Blind:
@@ -493,7 +496,7 @@ void MyPlayerController::AutoplayPress() {
 
 void MyPlayerController::OnSideShowAsked() {
   if (Autoplay::policy != AutoplayPolicy::None)
-    Invoke("AutoplayAnswer", Autoplay::kThinkSeconds, [this] { AutoplayAnswer(); });
+    Invoke("AutoplayAnswer", Autoplay::thinkSeconds, [this] { AutoplayAnswer(); });
 }
 
 void MyPlayerController::AutoplayAnswer() {

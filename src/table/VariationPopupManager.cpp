@@ -70,7 +70,7 @@ void VariationPopupManager::showVariationSelection(float time) {
   // thought, well inside the countdown, as a person would.
   if (Autoplay::policy != AutoplayPolicy::None && variationSelectionPopup &&
       variationSelectionPopup->isOpen)
-    Invoke(kAutoplay, Autoplay::kThinkSeconds, [this] { AutoplayPress(); });
+    Invoke(kAutoplay, Autoplay::thinkSeconds, [this] { AutoplayPress(); });
 }
 
 void VariationPopupManager::AutoplayPress() {

@@ -15,7 +15,7 @@ const { bodies, digits, screenSeat, tableState } = require('./support/table');
 
 const ROUNDS = 10;
 const TIMINGS = ['--test-hooks', '--bots', 'on', '--bot-delay-ms', '200', '--bot-think-ms', '100',
-  '--countdown-ms', '2500', '--choose-ms', '4000', '--deal-ms', '300', '--turn-ms', '8000',
+  '--countdown-ms', '1500', '--choose-ms', '4000', '--deal-ms', '300', '--turn-ms', '8000',
   '--show-ms', '300', '--result-ms', '1000'];
 
 const RESULT = 'Server OnShowResult : ';
@@ -32,7 +32,7 @@ async function seatClient(server, name, roomType) {
   const { RoomId } = await first.requestTable(roomType, 100);
   assert.strictEqual((await first.join(RoomId, { RoomType: roomType })).StatusCode, 200);
   process.env.KALVORA_ACCOUNT_TOKEN = account.AccountToken;
-  const client = new Client(server.port, { dataDir: tempDir('e2e-autoplay-client'), args: ['--login', String(account.UserId), '--autoplay', 'cautious'] }).start();
+  const client = new Client(server.port, { dataDir: tempDir('e2e-autoplay-client'), args: ['--login', String(account.UserId), '--autoplay', 'cautious', '--autoplay-think', '0.4'] }).start();
   return { account, first, client, roomId: RoomId };
 }
 

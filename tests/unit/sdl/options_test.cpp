@@ -65,17 +65,36 @@ TEST(OptionsTest, ReadsEveryOption) {
   ASSERT_TRUE(Parse({}, o, error));
   EXPECT_TRUE(o.scene.empty());
   EXPECT_FALSE(o.afterGiven);
+  ASSERT_TRUE(Parse({"--autoplay", "cautious", "--autoplay-think", "0.25"}, o, error)) << error;
+  EXPECT_EQ(o.autoplay, "cautious");
+  EXPECT_DOUBLE_EQ(o.autoplayThink, 0.25);
   ASSERT_TRUE(Parse({"--help"}, o, error));
   EXPECT_TRUE(o.help);
 }
 
 TEST(OptionsTest, RefusesWhatItDoesNotUnderstand) {
   const std::vector<std::vector<const char*>> bad = {
-      {"--frobnicate"},      {"--after"},        {"--after", "soon"},  {"--after", "-1"},
-      {"--after", "nan"},    {"--fps", "0"},     {"--fps", "12x"},     {"--scene", ""},
-      {"--scene", "../etc"}, {"--scene", "a/b"}, {"--screenshot", ""}, {"--data-dir"},
-      {"--headless=yes"},    {"stray"},          {"--mic-file"},       {"--audio-out="},
-      {"--voice-dump"},      {"--voice-dump="},
+      {"--frobnicate"},
+      {"--after"},
+      {"--after", "soon"},
+      {"--after", "-1"},
+      {"--after", "nan"},
+      {"--fps", "0"},
+      {"--fps", "12x"},
+      {"--scene", ""},
+      {"--scene", "../etc"},
+      {"--scene", "a/b"},
+      {"--screenshot", ""},
+      {"--data-dir"},
+      {"--headless=yes"},
+      {"stray"},
+      {"--mic-file"},
+      {"--audio-out="},
+      {"--voice-dump"},
+      {"--voice-dump="},
+      {"--autoplay", "x"},
+      {"--autoplay-think", "0"},
+      {"--autoplay-think", "31"},
   };
   for (const auto& args : bad) {
     Options o;
