@@ -439,6 +439,7 @@ void MyPlayerController::SetPlayerStatus(std::int64_t status, std::int64_t lastA
 }
 
 void MyPlayerController::setRoundStart(const protocol::RoundStart& record) {
+  CancelInvoke("PutcardDelay");  // the last round's, when this one comes sooner
   PutCard(false);
   SetPlayerStatus(record.PlayerStatus, record.BootAmount, true);
   SetCard(record.PlayerCards.view());

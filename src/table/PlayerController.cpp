@@ -220,6 +220,9 @@ void PlayerController::ScaleCards(float scale, float seconds) {
 }
 
 void PlayerController::setRoundStart(const protocol::RoundStart& record) {
+  // The last round's cards leave after a result; when the next round is
+  // dealt sooner, they must not take this round's seat out of play.
+  CancelInvoke("PutcardDelay");
   if (PlayerTimer) PlayerTimer->SetActive(false);
   SetPlayerStatus(record.PlayerStatus, record.BootAmount, true);
 }

@@ -38,7 +38,16 @@ async function seatClient(server, name, roomType) {
 
 // Ten results; after each, while the next round counts down, every seat of
 // the client's screen against the server's seats.
-async function playRounds(server, { account, client, roomId }) {
+async function playRounds(server, seated) {
+  try {
+    return await playRoundsAt(server, seated);
+  } catch (e) {
+    e.message += ` (client log in ${seated.client.dataDir})`;
+    throw e;
+  }
+}
+
+async function playRoundsAt(server, { account, client, roomId }) {
   const uid = String(account.UserId);
   await client.waitForLog('JOINROOM Responce : ', 'the join answer', 1, 40000);
   const join = bodies(client.log(), 'JOINROOM Responce : ')[0];
@@ -76,7 +85,7 @@ async function playRounds(server, { account, client, roomId }) {
     const after = (await tableState(server, roomId)).table;
     assert.strictEqual(after.RoundNo, state.RoundNo, `${roomId}: round ${round} was compared before the next deal`);
     for (const x of last)
-      assert.ok(x.ok, `${roomId}, result ${round}: screen seat ${x.c} (${x.seat.UserId}) shows ${x.text}, the server holds ${x.seat.Chips} (client log in ${client.dataDir})`);
+      assert.ok(x.ok, `${roomId}, result ${round}: screen seat ${x.c} (${x.seat.UserId}) shows ${x.text}, the server holds ${x.seat.Chips}`);
     compared++;
   }
   return { uid, compared };
@@ -91,7 +100,8 @@ test('the autoplaying client plays ten rounds at a plain and at a variation tabl
     for (const r of results) assert.strictEqual(r.compared, ROUNDS);
 
     const { all } = await tableState(server, plain.roomId);
-    assert.deepStrictEqual(all.refused.filter((r) => results.some((x) => x.uid === r.UserId)), [], 'no move of the clients refused');
+    assert.deepStrictEqual(all.refused.filter((r) => results.some((x) => x.uid === r.UserId)), [],
+      `no move of the clients refused (client logs in ${plain.client.dataDir} and ${variation.client.dataDir})`);
     for (const c of [plain.client, variation.client]) {
       const moves = bodies(c.log(), 'Client CHANGE_PLAYER_STATUS : ');
       assert.ok(moves.length >= ROUNDS, `the client made its own moves: ${moves.length}`);

@@ -117,6 +117,26 @@ TEST_F(ActionPanelTest, TheStakeComesFromThePlayerBeforeAPackedOne) {
   EXPECT_EQ(Amount(), "150");
 }
 
+// A round dealt less than three seconds after a result: the winner's and the
+// loser's cards of the last round leave on their timer, but that must not
+// take them out of the new round (the stake would come from the wrong seat).
+TEST_F(ActionPanelTest, TheNextRoundSoonAfterAResultKeepsItsPlayersInPlay) {
+  Playing();
+  ByUser("u1")->SetPlayerStatus(PlayerStatus::Winner, 300, true);
+  ByUser("u4")->SetPlayerStatus(PlayerStatus::Loss, 0, false);
+  me()->SetPlayerStatus(PlayerStatus::Loss, 0, false);
+  world.Advance(2);
+  protocol::RoundStart boot;
+  boot.PlayerStatus = PlayerStatus::Boot;
+  boot.BootAmount = 100;
+  for (const char* id : {"me", "u4", "u1"}) ByUser(id)->setRoundStart(boot);
+  world.Advance(2);
+  EXPECT_FALSE(ByUser("u1")->isPacked);
+  EXPECT_FALSE(me()->isPacked);
+  Turn("me", 3, PlayerStatus::Blind, 200, "u1");
+  EXPECT_EQ(Amount(), "200");  // from Priya's blind, not Kabir's boot
+}
+
 TEST_F(ActionPanelTest, ARaiseNeedsTwiceTheStakeAndAShowNeverDoubles) {
   Json users = Json::array(
       {Player("me", 3, "Aarav Mehta", 50000, 1, 100), Player("u1", 1, "Priya Sen", 30000, 1, 100)});
