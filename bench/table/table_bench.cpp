@@ -4,7 +4,9 @@
 // seat whenever fewer than three are in the air) while a badge pops. Still:
 // nothing moves, so the renderer finds the frame unchanged and draws nothing;
 // the same still frame drawn by force is the reference of what a redraw
-// costs.
+// costs. Dealing: the dealer shuffles and sends the cards round the seats
+// while chips fly, a new deal starting whenever one ends, so every frame
+// timed belongs to a deal.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -21,6 +23,8 @@
 #include "platform/services/PreferenceStore.h"
 #include "protocol/messages/TablePlayer.h"
 #include "table/ChipViewManager.h"
+#include "table/DealerAnimation.h"
+#include "table/DealerManager.h"
 #include "table/GameScene.h"
 #include "table/MyPlayerController.h"
 #include "table/PlayerController.h"
@@ -129,6 +133,48 @@ void BM_TableFrameAnimated1080p(benchmark::State& state) {
   state.counters["chips_flying"] = static_cast<double>(ChipViewManager::intance->flyingChips());
 }
 BENCHMARK(BM_TableFrameAnimated1080p)->Unit(benchmark::kMillisecond);
+
+void BM_TableFrameDealing1080p(benchmark::State& state) {
+  Table table;
+  DealerAnimation* dealer =
+      DealerManager::intance ? DealerManager::intance->currentDealerObject : nullptr;
+  if (!dealer) {
+    state.SkipWithError("the table has no dealer");
+    return;
+  }
+  auto deal = [&] {
+    GameManager::RoomDealSitIndex = 3;
+    GameManager::isDealing = true;
+    dealer->StartDeailingCards();
+  };
+  sdl::Offscreen out(1920, 1080);
+  size_t next = 0;
+  deal();
+  // A whole deal before timing: the shuffle, every card's path and the chips.
+  for (int i = 0; i < 600; ++i) {
+    if (!dealer->dealingRuns()) deal();
+    table.KeepChipsFlying(next);
+    table.world.Frames(1);
+    out.drawer().Draw(table.world.engine());
+  }
+  const size_t draws = out.drawer().stats().draws;
+  int deals = 0;
+  for (auto _ : state) {
+    if (!dealer->dealingRuns()) {
+      deal();
+      ++deals;
+    }
+    table.KeepChipsFlying(next);
+    table.world.Frames(1);
+    out.drawer().Draw(table.world.engine());
+    benchmark::DoNotOptimize(out.PixelAt(960, 540));
+  }
+  state.counters["drawn_per_frame"] = static_cast<double>(out.drawer().stats().draws - draws) /
+                                      static_cast<double>(state.iterations());
+  state.counters["deals_started"] = deals;
+  state.counters["chips_flying"] = static_cast<double>(ChipViewManager::intance->flyingChips());
+}
+BENCHMARK(BM_TableFrameDealing1080p)->Unit(benchmark::kMillisecond);
 
 void BM_TableFrameStill1080p(benchmark::State& state) {
   const bool force = state.range(0) != 0;

@@ -5,7 +5,9 @@
 // the others: the same players in the same seat order around each local
 // player, the pot it counted stake by stake, the winners it names, and every
 // seat's chips; the chips of all players plus what the house took stay what
-// they were when they sat down.
+// they were when they sat down. On the way one player writes in the chat and
+// another buys him a gift, by their screens' own buttons: every screen shows
+// both, and the gift's price is the house's.
 
 const test = require('node:test');
 const assert = require('node:assert');
@@ -27,6 +29,25 @@ const POT = 'Result pot : ';
 const count = (log, needle) => log.split(needle).length - 1;
 // The numbers logged after a prefix, in order.
 const logged = (log, prefix) => log.split('\n').filter((l) => l.includes(prefix)).map((l) => Number(l.slice(l.indexOf(prefix) + prefix.length)));
+// A popup takes a quarter of a second to open and a press meanwhile is dropped.
+const settle = () => new Promise((r) => setTimeout(r, 600));
+
+// After the second result: the first client writes to the table and the
+// second buys the first a gift from the first's seat badge.
+async function chatAndGift(t, mine) {
+  const [a, b] = t.clients;
+  const text = `Good luck from ${t.names[0]}`;
+  await a.click('Canvas/Chat/ChatButton');
+  await settle();
+  await a.type('Canvas/Chat/Popup/Box/Input', text);
+  await a.click('Canvas/Chat/Popup/Box/Send');
+  for (const c of t.clients.slice(1)) await c.waitForLog(`"Message":"${text}"`, `the chat on ${c.dataDir}`, 1, 20000);
+  await b.click(`Canvas/Seat${screenSeat(mine[0], mine[1])}/PlayerUI/Gift`);
+  await settle();
+  await b.click('Canvas/Gifts/Popup/Box/Scroll/Content/1');
+  for (const c of t.clients) await c.waitForLog('Server ON_GIFT_UPDATE : ', `the gift on ${c.dataDir}`, 1, 20000);
+}
+
 const winnersIn = (message) => message.replace(/ won this round$/, '').split(' and ').sort();
 
 // Five accounts seated at one public table of the type by sockets of their
@@ -70,10 +91,16 @@ async function playTable(server, t) {
   const base = clients.map((c) => count(c.log(), RESULT));
   const names = new Map(t.accounts.map((a, i) => [String(a.UserId), t.names[i]]));
 
-  for (let k = 1; k <= ROUNDS; k++) {
+  let compared = 0;
+  let social = false;
+  let skipUpTo = 0;
+  for (let k = 1; compared < ROUNDS; k++) {
     const round = first + k - 1;
     for (const [i, c] of clients.entries()) await waitFor(() => count(c.log(), RESULT) >= base[i] + k, `${where(i)}: result of round ${round}`, 90000, 50);
     const { table } = await tableState(server, roomId);
+    // A result that came while the chat and the gift were on their way is
+    // not compared: the next deal may have come before the screens are read.
+    if (k <= skipUpTo) continue;
     assert.strictEqual(table.LastResult.RoundNo, round, `${roomId}: the server's last result is round ${round}`);
     const winners = table.LastResult.Winners.map((id) => names.get(id)).sort();
     const messages = [];
@@ -111,8 +138,17 @@ async function playTable(server, t) {
     const after = (await tableState(server, roomId)).table;
     assert.strictEqual(after.RoundNo, round, `${roomId}: round ${round} compared before the next deal`);
     assert.strictEqual(table.Seats.length, 5, `${roomId}: all five still seated`);
+    compared++;
+    if (k === 2) {
+      await chatAndGift(t, mine);
+      social = true;
+      skipUpTo = Math.max(...clients.map((c, i) => count(c.log(), RESULT) - base[i]));
+    }
     assert.strictEqual(table.Seats.reduce((s, x) => s + x.Chips, 0) + table.HouseTake, total, `${roomId}: all chips plus the house's take after round ${round}`);
   }
+  assert.ok(social, 'the chat and the gift went out');
+  const { table } = await tableState(server, roomId);
+  assert.ok(table.HouseTake > 0, 'the gift was paid to the house');
   return t;
 }
 
