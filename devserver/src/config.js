@@ -28,6 +28,9 @@ const USAGE = `usage: node devserver/src/main.js [options]
   --settings PATH    configuration resource (default $KALVORA_SETTINGS_FILE, else
                      $KALVORA_ASSETS/GameSettingFile.json, else ../assets/GameSettingFile.json)
   --tool PATH        kalvora-tool binary (default: $KALVORA_TOOL, else build/*/src/tool/kalvora-tool)
+  --news-offer       add an offer to the news, with the picture the client's art tools drew
+  --remote-settings FILE  the remote settings served at /remote-settings (a JSON object,
+                     read at every request; default: no update, no news picture)
   --quiet            log warnings and errors only
   --test-hooks       answer GET /test/state with the tables, balances, the house's take and
                      refused requests, for end-to-end tests (never in a normal run)`;
@@ -67,6 +70,8 @@ function defaults() {
     toolPath: null,
     quiet: false,
     testHooks: false,
+    remoteSettings: null,
+    newsOffer: false,
   };
 }
 
@@ -100,6 +105,10 @@ function parseArgs(argv) {
       opts.bots = v === 'on';
     } else if (a === '--settings') {
       opts.settingsPath = path.resolve(next());
+    } else if (a === '--news-offer') {
+      opts.newsOffer = true;
+    } else if (a === '--remote-settings') {
+      opts.remoteSettings = path.resolve(next());
     } else if (a === '--tool') {
       opts.toolPath = path.resolve(next());
     } else {

@@ -23,6 +23,7 @@ const { GameSocket } = require('./socket');
 const { TablePersistence } = require('./persist');
 const { makeLog } = require('./log');
 const { TestHooks } = require('./testhooks');
+const { Notices } = require('./notices');
 
 // Stakes of rounds that a stop cut short, at tables that could not be
 // restored, go back to the players who made them.
@@ -71,6 +72,7 @@ async function start(argv = process.argv.slice(2), env = process.env) {
   ctx.bots = new Bots(ctx);
   ctx.identity = new IdentityProvider(ctx);
   ctx.links = new LinkService(ctx);
+  ctx.notices = new Notices(ctx);
   ctx.persist = new TablePersistence(ctx);
   refundOpenRounds(ctx, ctx.persist.restore());
 
@@ -90,6 +92,7 @@ async function start(argv = process.argv.slice(2), env = process.env) {
   const game = new GameSocket(ctx, server);
   ctx.isOnline = (id) => game.isOnline(id);
   ctx.pushChips = (id) => game.pushChips(id);
+  ctx.notices.push = (to, message) => game.pushMessage(to, message);
   ctx.pushChipsOfInviteOwner = (code) => {
     const owner = ctx.accounts.byInviteCode(code);
     if (owner) game.pushChips(owner.UserId);

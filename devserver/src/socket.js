@@ -51,6 +51,20 @@ class GameSocket {
     return Boolean(s && s.connected);
   }
 
+  // One push message to a player, or to every player online for "all";
+  // how many sockets it reached.
+  pushMessage(to, message) {
+    const targets = to === 'all' ? [...this.online.values()] : [this.online.get(to)];
+    let n = 0;
+    for (const s of targets) {
+      if (s && s.connected) {
+        s.emit('ON_PUSH_MESSAGE', this.ctx.envelope.wrap(message));
+        n += 1;
+      }
+    }
+    return n;
+  }
+
   pushChips(userId) {
     const s = this.online.get(userId);
     const u = this.ctx.accounts.get(userId);
@@ -137,7 +151,10 @@ class GameSocket {
   onDisconnect(socket) {
     const uid = socket.data.userId;
     if (!uid) return;
-    if (this.online.get(uid) === socket) this.online.delete(uid);
+    if (this.online.get(uid) === socket) {
+      this.online.delete(uid);
+      if (this.ctx.notices) this.ctx.notices.loggedOut(uid);
+    }
     const table = this.ctx.registry.tableOf(uid);
     const seat = table && table.seatOf(uid);
     if (seat && seat.socket === socket) table.disconnected(seat);
@@ -240,6 +257,7 @@ class GameSocket {
     const table = this.ctx.registry.tableOf(uid);
     if (table) content.RoomId = table.id;
     this.ctx.store.changed();
+    if (this.ctx.notices) setImmediate(() => this.ctx.notices.loggedIn(user, body.FacebookList));
     return sr(200, 'Login successful', content);
   }
 

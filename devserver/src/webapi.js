@@ -44,6 +44,7 @@ class WebApi {
       getVideoRewards: (b) => this.videoRewards(b),
       LogOut: (b) => this.logOut(b),
       SendLog: (b) => this.sendLog(b),
+      DevPush: (b) => this.devPush(b),
     };
   }
 
@@ -62,6 +63,7 @@ class WebApi {
     }
     if (this.ctx.identity && this.ctx.identity.handle(req, res, url)) return undefined;
     if (this.ctx.links && this.ctx.links.handle(req, res, url)) return undefined;
+    if (this.ctx.notices && this.ctx.notices.handle(req, res, url)) return undefined;
     const m = /^\/([A-Za-z0-9_.-]{1,80})\/picture$/.exec(p);
     if (m && (req.method === 'GET' || req.method === 'HEAD')) {
       return this.png(res, avatarPng(m[1], sizeFor(url.searchParams.get('type'))));
@@ -303,7 +305,7 @@ class WebApi {
     return ok({
       DiamondPrice: String(cat.DIAMOND_PRICE),
       GiftList: cat.GIFTS,
-      NewsList: cat.NEWS,
+      NewsList: this.ctx.notices ? this.ctx.notices.news() : cat.NEWS,
     });
   }
 
@@ -381,6 +383,12 @@ class WebApi {
       SpinCount: u.Spin.Count,
       AdRewardDetail: accounts.adRewardDetail(u, now),
     });
+  }
+
+  devPush(b) {
+    const r = this.ctx.notices.devPush(b);
+    if (r.error) return fail(400, r.error);
+    return ok({ Sent: r.sent }, `Sent to ${r.sent}`);
   }
 
   logOut(b) {

@@ -168,7 +168,10 @@ void HomeScene::Awake() {
   for (size_t i = 0; i < buttons.modes.size() && i < kModes; ++i)
     Bound(buttons.modes[i], [this, a = kModeActions[i]] { (this->*a)(); });
   for (size_t i = 0; i < buttons.features.size() && i < kFeatures; ++i)
-    Bound(buttons.features[i], [this, i] { ShowFeature(static_cast<int>(i)); });
+    Bound(buttons.features[i], [this, i] {
+      if (const auto& entry = featureEntries[i]) return entry();
+      ShowFeature(static_cast<int>(i));
+    });
   for (engine::Button* close : buttons.closes)
     Bound(close, [this, close] {
       Click();

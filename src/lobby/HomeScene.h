@@ -63,6 +63,10 @@ class HomeScene : public engine::Component {
   enum Mode : int { Simple, Variation, Private, Custom, KittySimple, KittyVariation, kModes };
   // The lobby's other features, in the order of their entries.
   enum Feature : int { Family, Spin, FreeChips, Invite, Leaderboard, News, Exchange, kFeatures };
+  // What the entry of a feature that has landed opens: its component sets it
+  // when it wakes in the lobby and clears it when it goes. An empty one
+  // shows what the feature will be (ShowFeature).
+  static inline std::function<void()> featureEntries[kFeatures];
 
   // ---- state set by code ----
   bool showInterstitialAd = false;

@@ -1,5 +1,8 @@
 # Sources of src/lobby, paths relative to src/.
 list(APPEND KALVORA_GAME_SOURCES
   lobby/HomeScene.cpp
+  lobby/exchange/CurrencyExchangeManager.cpp
+  lobby/leaderboard/LeaderboardManger.cpp
+  lobby/news/NewsPopup.cpp
 )
 include(${CMAKE_CURRENT_LIST_DIR}/invite/sources.cmake)

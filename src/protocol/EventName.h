@@ -51,6 +51,8 @@ inline constexpr const char* ONUPDATEGAMESTATUS = "ON_GAME_STATUS_CHANGE";
 inline constexpr const char* ONCHANGEDEALER = "ON_TABLE_DEALER_CHANGE";
 inline constexpr const char* ON_VOICE_RECEIVE = "ON_VOICE_RECEIVE";
 inline constexpr const char* ON_GIFT_UPDATE = "ON_GIFT_UPDATE";
+// The desktop's push messages, relayed by the game server (see Notices.h).
+inline constexpr const char* ONPUSHMESSAGE = "ON_PUSH_MESSAGE";
 
 // Raised by the socket client itself.
 inline constexpr const char* CONNECT = "connect";

@@ -1,6 +1,7 @@
 #include "protocol/messages/Readers.h"
 
 #include "protocol/EventName.h"
+#include "protocol/messages/Notices.h"
 #include "protocol/messages/Session.h"
 #include "protocol/messages/Social.h"
 #include "protocol/messages/Table.h"
@@ -43,14 +44,18 @@ constexpr ReaderEntry kReaders[] = {
     {"UserData", Run<ReadTablePlayer>},
     {"RoundStart", Run<ReadRoundStart>},
     {ev::SEND_GIFT, Run<ReadGiftAnswer>},
-    {ev::CONVERTDIAMOND, Run<ReadConvertAnswer>},
-    {ev::REDEEM_CODE, Run<ReadRedeemAnswer>},
+    {ev::CONVERTDIAMOND, Run<ReadConvertReply>},
+    {ev::REDEEM_CODE, Run<ReadRedeemReply>},
     {ev::GET_SPIN_REWARD, Run<ReadSpinRewardAnswer>},
     {ev::REPORTUSER, Run<ReadReportAnswer>},
     {ev::GETONLINEFRIENDS, Run<ReadOnlineFriendsAnswer>},
     {ev::GET_FAMILY_TABLE, Run<ReadFamilyTablesAnswer>},
     {ev::CREATE_FAMILY_TABLE, Run<ReadCreateFamilyAnswer>},
     {ev::GET_FAMILY_LEADERBOARD, Run<ReadFamilyLeaderboardAnswer>},
+    {ev::ONPUSHMESSAGE, Run<ReadPushMessage>},
+    // Web-service answers.
+    {"LeaderBoard", Run<ReadLeaderboardAnswer>},
+    {"NewsList", Run<ReadNewsList>},
 };
 
 }  // namespace

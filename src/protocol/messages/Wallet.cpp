@@ -31,14 +31,6 @@ Read<GiftReply> ReadGiftReply(const Json& body) {
   return Read<GiftReply>::Ok(std::move(reply));
 }
 
-Read<BalanceAnswer> ReadConvertAnswer(const Json& body) {
-  return ReadBalances(body, EventName::CONVERTDIAMOND);
-}
-
-Read<BalanceAnswer> ReadRedeemAnswer(const Json& body) {
-  return ReadBalances(body, EventName::REDEEM_CODE);
-}
-
 Read<SpinRewardAnswer> ReadSpinRewardAnswer(const Json& body) {
   return read::StandardAnswer<SpinRewardContent>(
       EventName::GET_SPIN_REWARD, body, true,

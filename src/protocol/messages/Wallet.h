@@ -13,7 +13,7 @@
 
 namespace kalvora::protocol {
 
-// "SEND_GIFT", "CONVERT_DIAMOND_TO_CHIPS", "REDEEM_CODE" answer content.
+// "SEND_GIFT" answer content.
 struct BalanceContent {
   std::int64_t Silver = 0;
   std::int64_t Gold = 0;
@@ -44,8 +44,8 @@ struct GiftReply {
   bool ok() const { return StatusCode == kStatusSuccess; }
 };
 Read<GiftReply> ReadGiftReply(const Json& body);
-Read<BalanceAnswer> ReadConvertAnswer(const Json& body);  // "CONVERT_DIAMOND_TO_CHIPS"
-Read<BalanceAnswer> ReadRedeemAnswer(const Json& body);   // "REDEEM_CODE"
+// "CONVERT_DIAMOND_TO_CHIPS" and "REDEEM_CODE": ReadConvertReply and
+// ReadRedeemReply (Notices.h).
 Read<SpinRewardAnswer> ReadSpinRewardAnswer(const Json& body);
 Read<ReportAnswer> ReadReportAnswer(const Json& body);
 

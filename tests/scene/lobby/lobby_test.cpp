@@ -11,7 +11,9 @@
 
 #include "core/CoreSignals.h"
 #include "core/ExtentionMethods.h"
+#include "core/WebSeviceData.h"
 #include "lobby/HomeScene.h"
+#include "lobby/news/NewsPopup.h"
 #include "platform/engine/ui/Controls.h"
 #include "scene/screens/ProgramWorld.h"
 #include "ui/Localization.h"
@@ -308,11 +310,22 @@ TEST_F(LobbyTest, NoRewardPopupAfterFourRewards) {
 }
 
 TEST_F(LobbyTest, TheOfferPopupFirstWhenReady) {
-  LobbyRewards::isOfferLoaded = true;
+  // The news names an offer whose picture this run has downloaded already.
+  NewsPopup::offerTexture = std::make_shared<Texture>();
+  NewsPopup::offerTexture->Resize(8, 4);
+  NewsPopup::offerDownloaded = true;
+  WebSeviceData::inAppDetails = {
+      {"StatusCode", 200},
+      {"Content",
+       {{"NewsList",
+         {{{"NewsId", 1}, {"Title", "Offer"}, {"Detail", ""}, {"Type", 1}, {"Image", "x"}}}}}}};
   Arrive();
   world.Advance(5);
-  EXPECT_EQ(offerPopups, 1);
+  EXPECT_TRUE(Shows("Canvas/News/Offer"));
+  EXPECT_EQ(NewsPopup::intance->offerImage->texture, NewsPopup::offerTexture);
   EXPECT_EQ(rewardPopups, 0);
+  WebSeviceData::inAppDetails = nullptr;
+  NewsPopup::ResetForTests();
 }
 
 TEST_F(LobbyTest, AGameModePressCancelsTheWaitingRewardPopup) {

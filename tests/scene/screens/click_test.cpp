@@ -24,6 +24,9 @@
 #include "lobby/family/FamilyTutorial.h"
 #include "lobby/invite/InviteFriendManager.h"
 #include "lobby/invite/ShareDialoagManager.h"
+#include "lobby/exchange/CurrencyExchangeManager.h"
+#include "lobby/leaderboard/LeaderboardManger.h"
+#include "lobby/news/NewsPopup.h"
 #include "platform/engine/ui/Assets.h"
 #include "scene/screens/ProgramWorld.h"
 #include "support/Servers.h"
@@ -121,6 +124,13 @@ class ClickTest : public kalvora::testing::ProgramWorld {
   bool Shows(const std::string& path) {
     GameObject* go = world.Find(path);
     return go && go->activeInHierarchy();
+  }
+  std::string Label(const std::string& path) {
+    GameObject* go = world.Find(path);
+    return go && go->GetComponent<Text>() ? go->GetComponent<Text>()->text() : "(no text)";
+  }
+  void Show(const std::string& path) {
+    if (GameObject* go = world.Find(path)) go->SetActive(true);
   }
 
   std::unique_ptr<Devserver> server;
@@ -236,6 +246,26 @@ std::function<void(ClickTest&)> ShowsFeature(const char* title) {
         << t.lobby().featureTitle->text();
     EXPECT_FALSE(t.lobby().featureText->text().empty());
   };
+}
+
+// The lobby's news, leaderboard and currency popups, opened as their entries
+// open them.
+void OpenNews(ClickTest& t) {
+  NewsPopup::intance->OpenNewsPopup();
+  t.world.Advance(0.5);
+}
+void OpenLeaderboard(ClickTest& t) {
+  LeaderboardManger::intance->ShowLeaderBoard();
+  t.world.Advance(0.5);
+}
+void OpenExchange(ClickTest& t) {
+  GameManager::Diamonds = 3;
+  CurrencyExchangeManager::intance->showConvertDiamondPopup();
+  t.world.Advance(0.5);
+}
+void OpenCoupon(ClickTest& t) {
+  CurrencyExchangeManager::intance->ShowRedeemCoupon();
+  t.world.Advance(0.5);
 }
 
 void RichPlayer(ClickTest&) {
@@ -781,9 +811,115 @@ const ClickCase kCases[] = {
        t.world.Advance(0.5);
        EXPECT_TRUE(t.Shows("ShareDialog/Popup/Box/Code"));
      }},
-    {"HomeScene", "Canvas/Features/Leaderboard", nullptr, ShowsFeature("Leaderboard")},
-    {"HomeScene", "Canvas/Features/News", nullptr, ShowsFeature("News")},
-    {"HomeScene", "Canvas/Features/Exchange", nullptr, ShowsFeature("Diamond Exchange")},
+    {"HomeScene", "Canvas/Features/Leaderboard", nullptr,
+     [](ClickTest& t) {
+       t.world.Advance(0.5);
+       EXPECT_TRUE(t.Shows("Canvas/Leaderboard/Popup"));
+       EXPECT_EQ(LeaderboardManger::intance->loads, 1);
+     }},
+    {"HomeScene", "Canvas/Features/News", nullptr,
+     [](ClickTest& t) {
+       t.world.Advance(0.5);
+       EXPECT_TRUE(t.Shows("Canvas/News/Popup"));
+     }},
+    {"HomeScene", "Canvas/Features/Exchange", [](ClickTest&) { GameManager::Diamonds = 3; },
+     [](ClickTest& t) {
+       t.world.Advance(0.5);
+       EXPECT_TRUE(t.Shows("Canvas/CurrencyExchange/ConvertPopup"));
+       EXPECT_EQ(t.Label("Canvas/CurrencyExchange/ConvertPopup/Box/Diamonds"), "1");
+     }},
+    {"HomeScene", "Canvas/News/Popup/Box/Close", OpenNews,
+     [](ClickTest& t) {
+       t.world.Advance(0.5);
+       EXPECT_FALSE(t.Shows("Canvas/News/Popup"));
+     }},
+    {"HomeScene", "Canvas/News/Offer/Box/Close",
+     [](ClickTest& t) {
+       NewsPopup::intance->offerPopup->Open(true);
+       t.world.Advance(0.5);
+     },
+     [](ClickTest& t) {
+       t.world.Advance(0.5);
+       EXPECT_FALSE(t.Shows("Canvas/News/Offer"));
+     }},
+    {"HomeScene", "Canvas/Leaderboard/Popup/Box/Friends", OpenLeaderboard,
+     [](ClickTest& t) {
+       EXPECT_TRUE(t.Shows("Canvas/Leaderboard/Popup/Box/FriendList"));
+       EXPECT_FALSE(t.Shows("Canvas/Leaderboard/Popup/Box/WorldList"));
+     }},
+    {"HomeScene", "Canvas/Leaderboard/Popup/Box/World",
+     [](ClickTest& t) {
+       OpenLeaderboard(t);
+       t.ClickOn("Canvas/Leaderboard/Popup/Box/Friends");
+     },
+     [](ClickTest& t) {
+       EXPECT_TRUE(t.Shows("Canvas/Leaderboard/Popup/Box/WorldList"));
+       EXPECT_FALSE(t.Shows("Canvas/Leaderboard/Popup/Box/FriendList"));
+     }},
+    {"HomeScene", "Canvas/Leaderboard/Popup/Box/FriendList/Invite/InviteFb",
+     [](ClickTest& t) {
+       GameManager::isFBLogin = true;
+       OpenLeaderboard(t);
+       t.ClickOn("Canvas/Leaderboard/Popup/Box/Friends");
+       // No friends who play: the invitation to bring some.
+       t.Show("Canvas/Leaderboard/Popup/Box/FriendList/Invite");
+       t.Show("Canvas/Leaderboard/Popup/Box/FriendList/Invite/InviteFb");
+     },
+     [](ClickTest& t) {
+       t.ExpectBrowserAt(SocialLoginSettings::Current().Facebook.ShareURL + "?");
+     }},
+    {"HomeScene", "Canvas/Leaderboard/Popup/Box/Close", OpenLeaderboard,
+     [](ClickTest& t) {
+       t.world.Advance(0.5);
+       EXPECT_FALSE(t.Shows("Canvas/Leaderboard/Popup"));
+     }},
+    {"HomeScene", "Canvas/CurrencyExchange/ConvertPopup/Box/Picker/Plus", OpenExchange,
+     [](ClickTest& t) {
+       EXPECT_EQ(t.Label("Canvas/CurrencyExchange/ConvertPopup/Box/Diamonds"), "2");
+       EXPECT_EQ(t.Label("Canvas/CurrencyExchange/ConvertPopup/Box/Chips"),
+                 ExtentionMethods::FormatAmount(2 * GameManager::DiamondPrice));
+     }},
+    {"HomeScene", "Canvas/CurrencyExchange/ConvertPopup/Box/Picker/Minus",
+     [](ClickTest& t) {
+       OpenExchange(t);
+       t.ClickOn("Canvas/CurrencyExchange/ConvertPopup/Box/Picker/Plus");
+     },
+     [](ClickTest& t) {
+       EXPECT_EQ(t.Label("Canvas/CurrencyExchange/ConvertPopup/Box/Diamonds"), "1");
+     }},
+    {"HomeScene", "Canvas/CurrencyExchange/ConvertPopup/Box/Convert", OpenExchange,
+     [](ClickTest& t) {
+       const auto* sent = t.socket.Last("CONVERT_DIAMOND_TO_CHIPS");
+       ASSERT_NE(sent, nullptr);
+       EXPECT_EQ(sent->body["Diamonds"], 1);
+       EXPECT_EQ(sent->body["Silver"], GameManager::DiamondPrice);
+     }},
+    {"HomeScene", "Canvas/CurrencyExchange/ConvertPopup/Box/Coupon", OpenExchange,
+     [](ClickTest& t) {
+       t.world.Advance(0.5);
+       EXPECT_TRUE(t.Shows("Canvas/CurrencyExchange/CouponPopup"));
+       EXPECT_FALSE(t.Shows("Canvas/CurrencyExchange/ConvertPopup"));
+     }},
+    {"HomeScene", "Canvas/CurrencyExchange/ConvertPopup/Box/Close", OpenExchange,
+     [](ClickTest& t) {
+       t.world.Advance(0.5);
+       EXPECT_FALSE(t.Shows("Canvas/CurrencyExchange/ConvertPopup"));
+     }},
+    {"HomeScene", "Canvas/CurrencyExchange/CouponPopup/Box/Redeem",
+     [](ClickTest& t) {
+       OpenCoupon(t);
+       CurrencyExchangeManager::intance->RC_code->SetText(" WELCOME ");
+     },
+     [](ClickTest& t) {
+       const auto* sent = t.socket.Last("REDEEM_CODE");
+       ASSERT_NE(sent, nullptr);
+       EXPECT_EQ(sent->body["Code"], "WELCOME");
+     }},
+    {"HomeScene", "Canvas/CurrencyExchange/CouponPopup/Box/Close", OpenCoupon,
+     [](ClickTest& t) {
+       t.world.Advance(0.5);
+       EXPECT_FALSE(t.Shows("Canvas/CurrencyExchange/CouponPopup"));
+     }},
     {"HomeScene", "Canvas/HowToPlayPopup/Step0/Next", TutorialAt(0), TutorialShows(1)},
     {"HomeScene", "Canvas/HowToPlayPopup/Step1/Next", TutorialAt(1), TutorialShows(2)},
     {"HomeScene", "Canvas/HowToPlayPopup/Step2/Finish", TutorialAt(2),

@@ -86,6 +86,11 @@ std::vector<ImageSpec> ExpectedImages() {
   out.push_back({"UI/Voice_SpeakerOn.png", 96, 96});
   out.push_back({"UI/Voice_SpeakerOff.png", 96, 96});
   out.push_back({"UI/Voice_Speaking.png", 64, 64});
+  for (const char* medal : {"Gold", "Silver", "Brown"})
+    out.push_back({std::string("Leaderboard/Medal_") + medal + ".png", 96, 96});
+  out.push_back({"Leaderboard/Online.png", 32, 32});
+  out.push_back({"Leaderboard/Offline.png", 32, 32});
+  out.push_back({"News/Offer.png", 800, 400});
   // Each gift: its icon, four frames of its animation, and for two of them
   // the overlay that stays on the receiver's picture.
   for (const std::string gift :

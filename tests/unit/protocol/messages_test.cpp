@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "protocol/EventName.h"
+#include "protocol/messages/Notices.h"
 #include "protocol/messages/Readers.h"
 #include "protocol/messages/Session.h"
 #include "protocol/messages/Table.h"
@@ -500,6 +501,75 @@ TEST(MessageReadersTest, WalletAnswers) {
                              EXPECT_EQ(a.Message, "Message Not Found");
                            }},
                           {"not an object", R"([])", false}});
+}
+
+TEST(MessageReadersTest, NoticesAndTheExchangeReplies) {
+  RunCases<BalanceReply>(
+      ReadConvertReply,
+      {{"good",
+        R"({"StatusCode":200,"Message":"ok","Content":{"Silver":10,"Gold":2,"Diamonds":0}})", true,
+        [](const BalanceReply& r) {
+          EXPECT_EQ(r.Silver, 10);
+          EXPECT_EQ(r.Diamonds, 0);
+          EXPECT_TRUE(r.hasBalances());
+        }},
+       // A refusal carries what the server holds, or nothing: never zeros.
+       {"refused with balances", R"({"StatusCode":400,"Message":"low","Content":{"Silver":5}})",
+        true,
+        [](const BalanceReply& r) {
+          EXPECT_EQ(r.Silver, 5);
+          EXPECT_FALSE(r.Gold.has_value());
+        }},
+       {"refused bare", R"({"StatusCode":500,"Message":"Busy"})", true,
+        [](const BalanceReply& r) { EXPECT_FALSE(r.hasBalances()); }},
+       {"success without balances", R"({"StatusCode":200})", false}});
+  RunCases<LeaderboardAnswer>(
+      ReadLeaderboardAnswer,
+      {{"good",
+        R"({"StatusCode":200,"Content":{"Silver":[{"UserId":7,"Name":"A","Silver":900,"Status":1},
+            "junk",{"UserId":"8","Silver":"x"}],"Friends":[]}})",
+        true,
+        [](const LeaderboardAnswer& a) {
+          ASSERT_EQ(a.Content.Silver.size(), 2u);
+          EXPECT_EQ(a.Content.Silver[0].Silver, 900);
+          EXPECT_EQ(a.Content.Silver[0].Status, 1);
+          EXPECT_EQ(a.Content.Silver[1].Silver, 0);
+          EXPECT_TRUE(a.Content.Friends.empty());
+        }},
+       {"refused", R"({"StatusCode":403,"Message":"no"})", true,
+        [](const LeaderboardAnswer& a) { EXPECT_FALSE(a.ok()); }},
+       {"content a text", R"({"StatusCode":200,"Content":"x"})", false}});
+  RunCases<std::vector<NewsItem>>(
+      ReadNewsList,
+      {{"sorted by id",
+        R"({"StatusCode":200,"Content":{"NewsList":[{"NewsId":9,"Title":"n"},{"NewsId":3},
+            {"NewsId":6,"Type":1,"Image":"http://x/o.png"}]}})",
+        true,
+        [](const std::vector<NewsItem>& n) {
+          ASSERT_EQ(n.size(), 3u);
+          EXPECT_EQ(n[0].NewsId, 3);
+          EXPECT_EQ(n[1].Type, 1);
+          EXPECT_EQ(n[2].Title, "n");
+        }},
+       {"no list", R"({"StatusCode":200,"Content":{}})", true,
+        [](const std::vector<NewsItem>& n) { EXPECT_TRUE(n.empty()); }},
+       {"not an object", R"(null)", false}});
+  RunCases<PushMessage>(
+      ReadPushMessage,
+      {{"good",
+        R"({"Title":"T","Body":"B","Data":{"NotificationType":"FriendOnline","RoomId":12,
+            "Deep":{"a":1},"Gone":null}})",
+        true,
+        [](const PushMessage& m) {
+          EXPECT_EQ(m.Title, "T");
+          EXPECT_EQ(m.Value("NotificationType"), "FriendOnline");
+          EXPECT_EQ(m.Value("RoomId"), "12");
+          EXPECT_FALSE(m.Has("Deep"));
+          EXPECT_FALSE(m.Has("Gone"));
+        }},
+       {"no data", R"({"Title":"T"})", true,
+        [](const PushMessage& m) { EXPECT_EQ(m.Value("NotificationType"), ""); }},
+       {"not an object", R"("x")", false}});
 }
 
 }  // namespace

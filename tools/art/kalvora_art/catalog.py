@@ -46,6 +46,12 @@ def entries():
                            ("Dealer", "dealer_button"), ("Crown", "crown")):
         out.append(Entry(f"UI/{name}.png", "ui", "ui", function, ()))
 
+    for name in ("Gold", "Silver", "Brown"):
+        out.append(Entry(f"Leaderboard/Medal_{name}.png", "ui", "notices", "medal", (name,)))
+    for name, online in (("Online", True), ("Offline", False)):
+        out.append(Entry(f"Leaderboard/{name}.png", "ui", "notices", "dot", (online,)))
+    out.append(Entry("News/Offer.png", "ui", "notices", "offer", ()))
+
     for name in ("Blind", "Chaal", "Seen", "Pack", "Show", "SShow", "Win", "Accept", "Decline"):
         out.append(Entry(f"Badges/{name}.png", "ui", "table", "badge", (name,)))
     for name in ("Blind", "Chaal", "Seen", "Pack", "Show", "SShow"):
