@@ -6,6 +6,7 @@
 #include "core/GameManager.h"
 #include "core/Startup.h"
 #include "lobby/invite/LinkEntry.h"
+#include "lobby/news/Notices.h"
 #include "platform/engine/ui/Assets.h"
 #include "platform/engine/ui/SceneFile.h"
 #include "platform/services/Log.h"
@@ -60,7 +61,11 @@ bool StartProgram(engine::Engine& engine, const Options& options, Program& progr
     error = "cannot create the application controller";
     return false;
   }
-  if (fresh) Presentation::Start(engine, controller);
+  if (fresh) {
+    Presentation::Start(engine, controller);
+    // The update check and the notifications, above every scene.
+    InstallNotices(engine);
+  }
   // Links and the invitation list outlive every scene, like the controller.
   LinkEntry::Create(engine);
 

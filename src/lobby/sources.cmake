@@ -4,5 +4,8 @@ list(APPEND KALVORA_GAME_SOURCES
   lobby/exchange/CurrencyExchangeManager.cpp
   lobby/leaderboard/LeaderboardManger.cpp
   lobby/news/NewsPopup.cpp
+  lobby/news/Notices.cpp
+  lobby/news/NotificationManager.cpp
+  lobby/news/UpdateGameManager.cpp
 )
 include(${CMAKE_CURRENT_LIST_DIR}/invite/sources.cmake)

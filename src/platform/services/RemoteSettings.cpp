@@ -102,7 +102,10 @@ engine::Coroutine RemoteSettings::Refresh(engine::Engine& engine) {
     }
     text = all.str();
   }
-  if (!Take(text)) Log("RemoteSettings", "not taken from " + source + ": " + lastError);
+  if (Take(text))
+    Log("RemoteSettings", "read " + std::to_string(values_.size()) + " values from " + source);
+  else
+    Log("RemoteSettings", "not taken from " + source + ": " + lastError);
 }
 
 void RemoteSettings::Reset() {

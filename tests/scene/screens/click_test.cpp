@@ -27,6 +27,7 @@
 #include "lobby/exchange/CurrencyExchangeManager.h"
 #include "lobby/leaderboard/LeaderboardManger.h"
 #include "lobby/news/NewsPopup.h"
+#include "lobby/news/UpdateGameManager.h"
 #include "platform/engine/ui/Assets.h"
 #include "scene/screens/ProgramWorld.h"
 #include "support/Servers.h"
@@ -253,6 +254,18 @@ std::function<void(ClickTest&)> ShowsFeature(const char* title) {
 void OpenNews(ClickTest& t) {
   NewsPopup::intance->OpenNewsPopup();
   t.world.Advance(0.5);
+}
+void ForcedUpdate(ClickTest&) {
+  auto& update = *QV::UpdateGameManager::intance;
+  update.minVersion = update.currentVersion + 1;
+  update.letestAndroidURL = "http://127.0.0.1/store";
+  update.ShowUpdateNeedPopup();
+}
+void NewsPicture(ClickTest&) {
+  auto& update = *QV::UpdateGameManager::intance;
+  update.ShowNews = true;
+  update.NewsClickAndroidURL = "http://127.0.0.1/news/tonight";
+  update.showNewsPopup();
 }
 void OpenLeaderboard(ClickTest& t) {
   LeaderboardManger::intance->ShowLeaderBoard();
@@ -828,6 +841,27 @@ const ClickCase kCases[] = {
        EXPECT_TRUE(t.Shows("Canvas/CurrencyExchange/ConvertPopup"));
        EXPECT_EQ(t.Label("Canvas/CurrencyExchange/ConvertPopup/Box/Diamonds"), "1");
      }},
+    {"HomeScene", "Notices/UpdateDialog/Box/Update", ForcedUpdate,
+     [](ClickTest& t) {
+       t.ExpectBrowserAt("http://127.0.0.1/store");
+       EXPECT_TRUE(t.Shows("Notices/UpdateDialog"));
+     }},
+    {"HomeScene", "Notices/UpdateDialog/Box/Close",
+     [](ClickTest&) {
+       auto& update = *QV::UpdateGameManager::intance;
+       update.ShowUpdateAvaliblePopup();
+     },
+     [](ClickTest& t) { EXPECT_FALSE(t.Shows("Notices/UpdateDialog")); }},
+    {"HomeScene", "Notices/NewsDialog/Box/Open", NewsPicture,
+     [](ClickTest& t) {
+       t.ExpectBrowserAt("http://127.0.0.1/news/tonight");
+       EXPECT_FALSE(t.Shows("Notices/NewsDialog"));
+     }},
+    {"HomeScene", "Notices/NewsDialog/Box/Close", NewsPicture,
+     [](ClickTest& t) {
+       EXPECT_FALSE(t.Shows("Notices/NewsDialog"));
+       EXPECT_TRUE(t.opened.empty());
+     }},
     {"HomeScene", "Canvas/News/Popup/Box/Close", OpenNews,
      [](ClickTest& t) {
        t.world.Advance(0.5);
@@ -1320,6 +1354,8 @@ class EveryButtonClickTest : public ClickTest, public ::testing::WithParamInterf
           (!target || b->gameObject()->activeInHierarchy() ||
            !target->gameObject()->activeInHierarchy()))
         target = b;
+    // The persistent objects' own (the update and news dialogs above every scene).
+    if (GameObject* go = target ? nullptr : world.Find(c.button)) target = go->GetComponent<Button>();
     return target;
   }
 };
