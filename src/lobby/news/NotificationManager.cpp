@@ -164,7 +164,7 @@ void NotificationManager::ShowDue() {
   const auto next = local.NextDue();
   if (!next) return;
   const double wait = std::clamp<double>(static_cast<double>(*next - Now()), 0.5, kLongestWait);
-  Invoke("ShowDue", wait, [this] { ShowDue(); });
+  InvokeRealtime("ShowDue", wait, [this] { ShowDue(); });
 }
 
 void NotificationManager::ListenForPushes() {

@@ -53,6 +53,7 @@ void UpdateGameManager::Configure(const nlohmann::json& p) {
   ui::ReadProperty(p, "currentVersion", currentVersion);
   ui::ReadProperty(p, "ShowNews", ShowNews);
   ui::ReadProperty(p, "source", source);
+  ui::ReadProperty(p, "refreshSeconds", refreshSeconds);
 }
 
 void UpdateGameManager::Awake() {
@@ -86,6 +87,12 @@ void UpdateGameManager::Start() {
   });
   rs.SetSource(source.empty() || std::getenv("KALVORA_REMOTE_SETTINGS") ? DefaultSource() : source);
   StartCoroutine(rs.Refresh(engine()));
+  // A desktop's remote settings do not announce a change: they are read
+  // again now and then, so a forced update reaches a program left running.
+  if (refreshSeconds > 0)
+    InvokeRepeatingRealtime("RefreshRemoteSettings", refreshSeconds, refreshSeconds, [this] {
+      StartCoroutine(platform::RemoteSettings::Current().Refresh(engine()));
+    });
   onUpdateSetting();
 }
 

@@ -11,7 +11,8 @@
 //
 // Scene references: "_updateDialog", "_updateText", "_updateActionBtn",
 // "_updateCloseBtn", "_newsDialog", "_newsImage", "_newsActionBtn",
-// "_newsCloseBtn". Properties: "currentVersion", "ShowNews", "source"
+// "_newsCloseBtn". Properties: "currentVersion", "ShowNews", "refreshSeconds"
+// (how often the settings are read again, 30 minutes), "source"
 // (where the remote settings come from; "" for the web host's
 // /remote-settings, $KALVORA_REMOTE_SETTINGS wins over both).
 //
@@ -41,6 +42,8 @@ class UpdateGameManager : public engine::Component {
   bool ShowNews = false;
   std::string NewsImageURL, NewsClickAndroidURL, NewsClickIosURL;
   std::string source;
+  // Seconds between two reads of the remote settings; 0 reads them at start only.
+  double refreshSeconds = 1800;
 
   engine::GameObject* _updateDialog = nullptr;
   engine::Text* _updateText = nullptr;

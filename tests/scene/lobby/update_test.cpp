@@ -193,6 +193,8 @@ TEST_F(UpdateTest, ALaterInstanceRemovesItselfAndTheFirstStaysAcrossScenes) {
   EXPECT_FALSE(later);
   EXPECT_EQ(QV::UpdateGameManager::intance, first);
   EXPECT_EQ(NotificationManager::intance, first->GetComponent<NotificationManager>());
+  // It reads the settings again now and then, whatever the scene.
+  EXPECT_TRUE(first->IsInvoking("RefreshRemoteSettings"));
 }
 
 // ----------------------------------------------------------- reminders ---
