@@ -1355,7 +1355,8 @@ class EveryButtonClickTest : public ClickTest, public ::testing::WithParamInterf
            !target->gameObject()->activeInHierarchy()))
         target = b;
     // The persistent objects' own (the update and news dialogs above every scene).
-    if (GameObject* go = target ? nullptr : world.Find(c.button)) target = go->GetComponent<Button>();
+    if (GameObject* go = target ? nullptr : world.Find(c.button))
+      target = go->GetComponent<Button>();
     return target;
   }
 };
