@@ -101,7 +101,8 @@ test('news, update settings, exchange, coupon and pushes against the devserver',
   await client.click('Canvas/CurrencyExchange/CouponPopup/Box/Redeem');
   await client.waitForLog('Responce REDEEM_CODE : {"StatusCode":200', 'the coupon taken');
   await waitFor(async () => (await shown(client, 'Canvas/Wallet/Diamonds')) === ` \u{1F536} ${before.Diamonds + 10}`, 'ten diamonds more on screen');
-  assert.strictEqual(user().Diamonds, before.Diamonds + 10);
+  // The devserver writes its state a moment after it answers.
+  await waitFor(() => user().Diamonds === before.Diamonds + 10, 'the coupon kept by the devserver');
 
   // Three of them exchanged at the devserver's rate.
   await waitFor(async () => (await shown(client, 'Canvas/CurrencyExchange/CouponPopup/Box/Title')) === null, 'the coupon popup closed');
@@ -112,8 +113,10 @@ test('news, update settings, exchange, coupon and pushes against the devserver',
   assert.strictEqual(await shown(client, 'Canvas/CurrencyExchange/ConvertPopup/Box/Diamonds'), '3');
   await client.click('Canvas/CurrencyExchange/ConvertPopup/Box/Convert');
   await client.waitForLog('Responce CONVERTDIAMOND : {"StatusCode":200', 'the exchange');
-  const after = user();
-  assert.strictEqual(after.Diamonds, before.Diamonds + 7);
+  const after = await waitFor(() => {
+    const u = user();
+    return u.Diamonds === before.Diamonds + 7 && u;
+  }, 'the exchange kept by the devserver');
   assert.strictEqual(after.Silver, before.Silver + 3 * 5000);
   await waitFor(async () => (await shown(client, 'Canvas/Wallet/Diamonds')) === ` \u{1F536} ${after.Diamonds}`, 'the diamonds on screen');
   await waitFor(async () => (await shown(client, 'Canvas/Top/Profile/Silver')) === after.Silver.toLocaleString('en-US'), 'the chips on screen');
