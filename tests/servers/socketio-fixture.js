@@ -25,7 +25,10 @@
 //                          then "push_done". With burst, the packets are framed
 //                          here and written to the TCP socket in one piece, so
 //                          the server's own per-emit cost does not limit how
-//                          fast a client can be shown to take them.
+//                          fast a client can be shown to take them. With bad
+//                          as well, a text frame that is not UTF-8 follows the
+//                          burst, then the burst again: a client fails the
+//                          link there.
 //   binary ({}, ack?)      emit "bin" with a Buffer (a binary packet), then "after_bin"
 //   seq ({i})              record i, for order checks
 //   seq_report (_, ack)    ack({count, inOrder}) and reset the record
@@ -128,6 +131,16 @@ io.on("connection", (socket) => {
     const rate = Number(data && data.rate) || 0;
     if (data && data.burst) {
       burst(socket, name, extra, count);
+      if (data.bad) {
+        const payload = Buffer.concat([
+          Buffer.from('42["' + name + '","'),
+          Buffer.from([0xff]),
+          Buffer.from('"]'),
+        ]);
+        const frame = Buffer.concat([Buffer.from([0x81, payload.length]), payload]);
+        socket.conn.transport.socket._socket.write(frame);
+        burst(socket, name, extra, count);
+      }
       socket.emit("push_done", { count });
       return;
     }

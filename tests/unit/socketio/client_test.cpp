@@ -361,6 +361,30 @@ TEST(SocketClient, BurstsAndLargeMessagesBetweenThemArriveWholeAndInOrder) {
   }
 }
 
+// A frame the WebSocket refuses (text that is not UTF-8) in the middle of a
+// burst, where the messages are read in one go: what came before it is
+// handed over whole, the link fails there with an error, and a new one
+// comes up.
+TEST(SocketClient, ARefusedFrameInABurstFailsTheLinkAfterWhatCameBefore) {
+  START_SERVER(server);
+  Probe p(Options(server));
+  p.client().Connect();
+  ASSERT_TRUE(p.WaitCount(HappeningKind::Connected, 1));
+  p.client().Emit("push", Obj(R"({"count":1000,"burst":true,"bad":true})"));
+  ASSERT_TRUE(p.WaitCount(HappeningKind::Connected, 2, 10s));
+  EXPECT_EQ(p.Count(HappeningKind::Event, "tick"), 1000u);
+  EXPECT_EQ(p.Count(HappeningKind::Disconnected), 1u);
+  int next = 0;
+  for (const auto& h : p.seen) {
+    if (h.kind == HappeningKind::Event && h.name == "tick") {
+      ASSERT_EQ(h.args.at(0).value("i", -1), next++);
+    }
+  }
+  const auto errors = p.errors();
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("link lost"), std::string::npos) << errors[0];
+}
+
 TEST(SocketClient, AcknowledgementIdsWrapAndSkipPendingOnTheWire) {
   FixtureOptions fo;
   fo.trace = true;
