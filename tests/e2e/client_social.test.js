@@ -1,7 +1,8 @@
 'use strict';
 // Two real headless clients at one devserver table, each driven as a person
 // drives it: A writes in the chat, B answers privately from A's profile, A
-// buys B a gift from B's gift badge and tips the dealer a heart. Each screen
+// buys B a gift from B's gift badge, tips the dealer a heart and hires
+// another dealer. Each screen
 // shows the other's bubble and log line, B's the gift on its own seat, and
 // on both screens A's seat shows the chips the server counts after the gift
 // and the tip.
@@ -116,6 +117,27 @@ test('two players at one table: chat, a gift and a tip, as each screen shows the
       await waitFor(async () => (shown = await chipsOnScreen(who.client, seat)) === afterGift - 50, `A's chips after the tip on ${who.id}'s screen`, 10000)
         .catch((e) => assert.fail(`${e.message}: ${shown}, the server counts ${afterGift - 50}`));
     }
+    // A hires Ravi from the dealer's info: B's table names who changed the
+    // dealer, and A's seat pays Ravi's price on both screens.
+    const beforeDealer = await serverChips(server, a.roomId, a.id);
+    await a.client.click('Canvas/DealerService/Tap');
+    await settle();
+    await a.client.click('Canvas/DealerService/Info/Box/Change');
+    await settle();
+    await a.client.click('Canvas/DealerService/Change/Box/List/DealerItem');
+    await b.client.waitForLog('Server OnChangeDealer : ', 'the dealer change on B', 1, 20000);
+    const change = bodies(b.client.log(), 'Server OnChangeDealer : ')[0];
+    assert.deepStrictEqual([change.UserId, change.DealerId], [a.id, 0]);
+    const banner = await b.client.ask('text Canvas/Message/Text');
+    assert.ok(banner.shown && banner.text.startsWith('Anaya change dealer.'), `B's table message: ${JSON.stringify(banner)}`);
+    const afterDealer = beforeDealer - change.DealerPrice;
+    assert.strictEqual(await serverChips(server, a.roomId, a.id), afterDealer);
+    for (const [who, seat] of [[a, 2], [b, aOnB]]) {
+      let shown;
+      await waitFor(async () => (shown = await chipsOnScreen(who.client, seat)) === afterDealer, `A's chips after the dealer on ${who.id}'s screen`, 10000)
+        .catch((e) => assert.fail(`${e.message}: ${shown}, the server counts ${afterDealer}`));
+    }
+
     const { all } = await tableState(server, a.roomId);
     assert.deepStrictEqual(all.refused, [], 'the server refused nothing');
   } finally {

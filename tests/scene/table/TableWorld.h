@@ -130,9 +130,9 @@ class TableWorld : public UiWorld {
   }
 };
 
-// The table with the application controller on a connected fake socket, the
-// local player "me" seated in room `roomId`, and a popup template of the
-// table opened on the canvas: what the chat and gift tests start from.
+// The table with the application controller on a connected fake socket and
+// the local player "me" seated in room `roomId`: what the chat and gift
+// tests start from.
 class TableWithController : public TableWorld {
  protected:
   void StartController(const std::string& roomId) {
@@ -146,13 +146,9 @@ class TableWithController : public TableWorld {
     GameManager::RoomId = roomId;
     GameManager::RoomType = 0;
   }
-  // Loads the table and puts the template `prefab` on its canvas.
-  void LoadWithPopup(const std::string& prefab) {
+  // Loads the table, whose canvas holds the chat, gift and dealer popups.
+  void LoadTable() {
     Load();
-    std::string error;
-    engine::GameObject* go = engine::Instantiate(world.engine(), engine::LoadPrefab(prefab),
-                                                 world.Find("Canvas"), &error);
-    ASSERT_NE(go, nullptr) << error;
     world.Frames(2);
   }
 

@@ -30,7 +30,7 @@ class ChatTest : public TableWithController {
   }
   void Open(const std::string& stored = "") {
     if (!stored.empty()) store.SetString(ChatManager::kStoreKey, stored);
-    LoadWithPopup("ChatPopup");
+    LoadTable();
     chat = ChatManager::intance;
     ASSERT_NE(chat, nullptr);
     // The controls work as the player meets them: in the open popup.

@@ -47,7 +47,7 @@ class GiftTest : public TableWithController {
     TableWithController::TearDown();
   }
   void Open() {
-    LoadWithPopup("GiftPopup");
+    LoadTable();
     gifts = GiftManager::intance;
     ASSERT_NE(gifts, nullptr);
     SeatEveryone();

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <chrono>
 #include <memory>
 
 #include "core/ExtentionMethods.h"
@@ -39,12 +40,6 @@ class SocialShotTest : public TableWorld {
     FontMetrics::Install(nullptr);
     TableWorld::TearDown();
   }
-  GameObject* Add(const char* prefab) {
-    std::string error;
-    GameObject* go = Instantiate(world.engine(), LoadPrefab(prefab), world.Find("Canvas"), &error);
-    EXPECT_NE(go, nullptr) << error;
-    return go;
-  }
   // The middle of an element against the middle of a picture file.
   float Against(SDL_Surface* shot, const GameObject* go, const std::string& sprite) {
     Picture pic(Assets::LoadSprite(sprite)->file);
@@ -62,7 +57,6 @@ class SocialShotTest : public TableWorld {
 
 TEST_F(SocialShotTest, TheGiftPopupShowsEveryOfferedGiftWithItsPicture) {
   Load();
-  Add("GiftPopup");
   world.Frames(2);
   SeatEveryone();
   GiftManager* gifts = GiftManager::intance;
@@ -83,7 +77,6 @@ TEST_F(SocialShotTest, TheGiftPopupShowsEveryOfferedGiftWithItsPicture) {
 
 TEST_F(SocialShotTest, AGiftPlaysItsFramesOnTheReceiversSeat) {
   Load();
-  Add("GiftPopup");
   world.Frames(2);
   SeatEveryone();
   GiftManager* gifts = GiftManager::intance;
@@ -104,7 +97,6 @@ TEST_F(SocialShotTest, AGiftPlaysItsFramesOnTheReceiversSeat) {
 
 TEST_F(SocialShotTest, TheChatPopupShowsTheLogAndTheQuickMessages) {
   Load();
-  Add("ChatPopup");
   world.Frames(2);
   SeatEveryone();
   ChatManager* chat = ChatManager::intance;
@@ -194,6 +186,9 @@ TEST_F(SocialShotTest, TheDealerDealsAndSpeaksAndItsInfoShowsItsPictureAndTips) 
   EXPECT_GE(dealt, 3);
   world.Advance(3);
 
+  GameManager::RoomLastDealerChanged =
+      std::chrono::time_point_cast<std::chrono::milliseconds>(std::chrono::system_clock::now()) -
+      std::chrono::minutes(5);
   dealer->ShowDealerInfo();
   world.Advance(0.5);
   auto info = Shoot("dealer-info.png");
