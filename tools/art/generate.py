@@ -7,7 +7,7 @@
     generate.py --list-icons
 
 Every file is drawn (SVG rasterised by rsvg-convert) or synthesised by the
-modules of kalvora_art, the dealer's remarks spoken by espeak-ng; nothing is
+modules of kalvora_art, the spoken lines read by espeak-ng; nothing is
 copied from anywhere. --list prints the
 relative paths the generator writes, one per line, manifest.json last; the
 build uses it to know the outputs. The manifest records every file with its
@@ -30,7 +30,7 @@ import wave
 sys.dont_write_bytecode = True  # keep the source tree free of caches
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from kalvora_art import catalog, dealer_voice, icon, sounds, svg  # noqa: E402
+from kalvora_art import catalog, icon, sounds, speech, svg  # noqa: E402
 
 MANIFEST = "manifest.json"
 
@@ -54,8 +54,8 @@ def _build(entry, out_dir, rsvg, sox, espeak):
         record.update(format="png", width=width, height=height)
     else:
         if entry.kind == "speech":
-            dealer_voice.ESPEAK = espeak
-            dealer_voice.speak(*entry.args, path)
+            speech.ESPEAK = espeak
+            speech.speak(*entry.args, path)
         else:
             sounds.SOX = sox
             samples, rate = sounds.render(entry.function)

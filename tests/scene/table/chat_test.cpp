@@ -212,13 +212,29 @@ TEST_F(ChatTest, VoiceQuickMessagesAreSentByIdAndSpokenOnArrival) {
   EXPECT_EQ(sent->body["MessageType"], "V_TEXT");
   EXPECT_EQ(sent->body["Message"], item.id);
 
+  // The recording in the sender's voice: Priya's (gender 0) the woman's,
+  // Kabir's the man's.
+  ASSERT_EQ(seat(1)->playerGender, 0);
+  ASSERT_NE(seat(0)->playerGender, 0);
   chat->OnChatMessage({"u1", "V_TEXT", item.id}, table->players);
   world.Frames(1);
   EXPECT_EQ(Bubble(1), InBubble(item.message));
-  ASSERT_EQ(speech.spoken.size(), 1u);
-  EXPECT_EQ(speech.spoken[0], item.message);
+  EXPECT_EQ(Played(item.femaleAudioPath), 1);
+  world.Advance(3);  // the line said
+  chat->OnChatMessage({"u0", "V_TEXT", item.id}, table->players);
+  world.Frames(1);
+  EXPECT_EQ(Played(item.maleAudioPath), 1);
+  EXPECT_TRUE(speech.spoken.empty());
   world.Advance(kLogSteps);
-  EXPECT_EQ(chat->LogTexts().back(), Wrapped("Priya says : " + item.message));
+  EXPECT_EQ(chat->LogTexts().back(), Wrapped("Kabir says : " + item.message));
+
+  // Without a recording the phrase is spoken.
+  chat->voicePDMList[1].femaleAudioPath.clear();
+  chat->OnChatMessage({"u1", "V_TEXT", chat->voicePDMList[1].id}, table->players);
+  world.Frames(1);
+  ASSERT_EQ(speech.spoken.size(), 1u);
+  EXPECT_EQ(speech.spoken[0], chat->voicePDMList[1].message);
+  world.Advance(kLogSteps);
 
   // An id the list does not know only rings.
   const int rings = Played("Sounds/Click");
@@ -227,7 +243,7 @@ TEST_F(ChatTest, VoiceQuickMessagesAreSentByIdAndSpokenOnArrival) {
   EXPECT_EQ(speech.spoken.size(), 1u);
   EXPECT_EQ(Played("Sounds/Click"), rings + 1);
   world.Advance(kLogSteps);
-  EXPECT_EQ(chat->LogTexts().size(), 2u);
+  EXPECT_EQ(chat->LogTexts().size(), 4u);
 }
 
 }  // namespace

@@ -254,8 +254,9 @@ std::map<std::string, nlohmann::json> ManifestByPath() {
   return out;
 }
 
-// The dealer's spoken remarks: one clip per remark of every remark language
-// of the dealer service, where the dealer looks it up.
+// The spoken lines: one clip per remark of every remark language of the
+// dealer service, where the dealer looks it up, and the recordings the
+// chat's voice quick messages name.
 std::vector<std::string> VoicePaths() {
   std::ifstream in(kSourceAssets / "prefabs" / "DealerService.json");
   const auto service = nlohmann::json::parse(in, nullptr, false);
@@ -270,6 +271,16 @@ std::vector<std::string> VoicePaths() {
           out.push_back("Dealer/Voice/" + language.value("code", "") + "/" + list + "_" +
                         std::to_string(i) + ".wav");
     }
+  }
+  // The chat's voice quick messages, each in two voices.
+  std::ifstream chatFile(kSourceAssets / "prefabs" / "ChatPopup.json");
+  const auto chat = nlohmann::json::parse(chatFile, nullptr, false);
+  if (!chat.is_object()) return out;
+  for (const auto& c : chat.value("components", nlohmann::json::array())) {
+    if (c.value("type", "") != "ChatManager") continue;
+    for (const auto& item : c.value("voicePDMList", nlohmann::json::array()))
+      for (const char* key : {"femaleAudioPath", "maleAudioPath"})
+        if (!item.value(key, "").empty()) out.push_back(item.value(key, "") + ".wav");
   }
   return out;
 }
@@ -444,9 +455,9 @@ TEST(GeneratedAssetsTest, SoundsArePcmMonoAudibleAndUnclipped) {
   }
 }
 
-TEST(GeneratedAssetsTest, EveryDealerRemarkIsSpokenInASpeechLengthClip) {
+TEST(GeneratedAssetsTest, EverySpokenLineIsASpeechLengthClip) {
   const auto voices = VoicePaths();
-  ASSERT_GE(voices.size(), 30u) << "the dealer service's remarks were not read";
+  ASSERT_GE(voices.size(), 36u) << "the remarks or the quick messages were not read";
   for (const auto& path : voices) {
     const auto wav = LoadWav(path);
     ASSERT_TRUE(wav) << path << " is not a well-formed WAV";

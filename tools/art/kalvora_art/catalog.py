@@ -9,7 +9,7 @@ exists; the drawing modules decide how it looks.
 
 from collections import namedtuple
 
-from . import dealer_voice, gifts
+from . import gifts, speech
 
 Entry = namedtuple("Entry", "path kind module function args")
 
@@ -98,7 +98,9 @@ def entries():
         out.append(Entry(f"Sounds/{name}.wav", "sound", "sounds", function, ()))
     out.append(Entry("Sounds/BGMusic.wav", "music", "sounds", "bg_music", ()))
 
-    for code, name, index, text in dealer_voice.remarks():
-        out.append(Entry(f"Dealer/Voice/{code}/{name}_{index}.wav", "speech", "dealer_voice", "speak",
+    for code, name, index, text in speech.remarks():
+        out.append(Entry(f"Dealer/Voice/{code}/{name}_{index}.wav", "speech", "speech", "speak",
                          (code, text)))
+    for voice, where, text in speech.quick_messages():
+        out.append(Entry(f"{where}.wav", "speech", "speech", "speak", (voice, text)))
     return out
