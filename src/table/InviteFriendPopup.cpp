@@ -116,6 +116,7 @@ void InviteFriendPopup::Start() {
                                             GameManager::RoomBootAmount, GameManager::CurrencyType);
   invite::RequestShortLink(*this, payload, [this](bool isShort, std::string link) {
     deepLink = (isShort ? "\n\n" : "\n\n\n") + link;
+    ExtentionMethods::Log("Table Link : " + link);
   });
 }
 

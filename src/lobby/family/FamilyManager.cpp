@@ -141,11 +141,13 @@ void FamilyTableItem::SetupUI(const protocol::FamilyTableRecord& record) {
   const std::string cached = platform::Preferences().GetString(record.RoomId, "");
   if (!cached.empty()) {
     deepLink = cached;
+    ExtentionMethods::Log("Family Link : " + Trim(cached));
     return;
   }
   const auto payload = invite::TablePayload(record.RoomId, record.RoomType, record.BootAmount,
                                             GameManager::CurrencyType);
   invite::RequestShortLink(*this, payload, [this](bool isShort, std::string link) {
+    ExtentionMethods::Log("Family Link : " + link);
     if (isShort) {
       deepLink = "\n\n" + link;
       platform::Preferences().SetString(data.RoomId, deepLink);

@@ -1,0 +1,155 @@
+// The invitation list, the invite-code popup and the family table list drawn
+// by the real renderer offscreen, each checked where its texts must show.
+// The pictures are kept for a person to look at when KALVORA_SHOTS_DIR is set.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "core/CoreSignals.h"
+#include "lobby/HomeScene.h"
+#include "lobby/family/FamilyManager.h"
+#include "lobby/invite/InviteFriendManager.h"
+#include "lobby/invite/ShareDialoagManager.h"
+#include "platform/sdl/Fonts.h"
+#include "scene/screens/ProgramWorld.h"
+#include "support/Screenshots.h"
+#include "ui/Popup.h"
+
+using namespace kalvora;
+using namespace kalvora::engine;
+using kalvora::testing::Picture;
+using protocol::Json;
+
+namespace {
+
+// Pixels of a canvas rectangle that differ clearly from its most common
+// colour on its first row: the ink of what is drawn there.
+int InkPixels(SDL_Surface* s, Rect r) {
+  SDL_LockSurface(s);
+  auto at = [s](int x, int y) {
+    return static_cast<const Uint32*>(s->pixels)[y * (s->pitch / 4) + x] & 0xFFFFFF;
+  };
+  const int x0 = static_cast<int>(r.x), x1 = static_cast<int>(r.x + r.width);
+  const int y0 = s->h - static_cast<int>(r.y + r.height), y1 = s->h - static_cast<int>(r.y);
+  const Uint32 background = at(x0, y0);
+  int ink = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) {
+      const Uint32 v = at(x, y);
+      const int d =
+          std::abs(static_cast<int>(v & 0xFF) - static_cast<int>(background & 0xFF)) +
+          std::abs(static_cast<int>((v >> 8) & 0xFF) - static_cast<int>((background >> 8) & 0xFF)) +
+          std::abs(static_cast<int>(v >> 16) - static_cast<int>(background >> 16));
+      ink += d > 120;
+    }
+  SDL_UnlockSurface(s);
+  return ink;
+}
+
+class InviteShot : public kalvora::testing::ProgramWorld {
+ protected:
+  void SetUp() override {
+    ProgramWorld::SetUp();
+    static sdl::SdlFontMetrics metrics;
+    ASSERT_TRUE(sdl::FontLibrary::Instance().available());
+    FontMetrics::Install(&metrics);
+    LobbyRewards::ResetForTests();
+    LobbyRewards::currentAds = 4;  // no popup over the lobby
+    socket.connected = true;
+    ASSERT_TRUE(Start("HomeScene"));
+    GameManager::bootAmountList = {100, 500, 1000, 5000, 10000, 50000};
+    GameManager::UserId = "42";
+    GameManager::Silver = 2'480'000;
+    GameManager::Diamonds = 125;
+    GameManager::PlayerName = "Mira";
+    GameManager::InviteCode = "MIRA42";
+    world.Advance(2);
+    HomeScene::intance->UpdateGUI();
+  }
+  void TearDown() override {
+    LobbyRewards::ResetForTests();
+    FontMetrics::Install(nullptr);
+    ProgramWorld::TearDown();
+  }
+  std::unique_ptr<Picture> Shoot(const std::string& name) {
+    return kalvora::testing::Shoot(world.engine(), shots.path() / name);
+  }
+  int Ink(const Picture& p, GameObject* go) { return InkPixels(p.s, go->WorldRect()); }
+  int Ink(const Picture& p, const std::string& path) { return Ink(p, world.Find(path)); }
+
+  kalvora::testing::ShotsFolder shots;
+};
+
+TEST_F(InviteShot, TheInvitationList) {
+  for (const auto& [id, name, room, boot, gold] :
+       {std::tuple{"7", "Ravi", "100200", 500, 0}, std::tuple{"8", "Kabir", "100300", 250000, 1}}) {
+    protocol::Invitation i;
+    i.UserId = id;
+    i.PlayerName = name;
+    i.RoomId = room;
+    i.RoomType = 2;
+    i.RoomBootAmount = boot;
+    i.CurrencyType = gold;
+    i.ProfileType = 1;
+    i.PlayerGender = 1;
+    i.PlayerAvatarIndex = 2;
+    CoreSignals::invitationReceived.Emit(i, false);
+  }
+  world.Advance(0.6);
+  auto shot = Shoot("invitation-list.png");
+  ASSERT_NE(shot->s, nullptr);
+  EXPECT_GT(Ink(*shot, "InvitationList/Popup/Box/Title"), 150);
+  ASSERT_EQ(InviteFriendManager::intance->inviteCountNum(), 2);
+  for (const auto& row : InviteFriendManager::intance->invitationList) {
+    EXPECT_GT(Ink(*shot, row->playerDetail->gameObject()), 400) << row->playerName;
+    EXPECT_GT(Ink(*shot, row->yesBtn->gameObject()), 60);
+  }
+  EXPECT_GT(Ink(*shot, "Canvas/Top/Invitation/Badge/Count"), 10);
+}
+
+TEST_F(InviteShot, TheInviteCodePopup) {
+  ShareDialoagManager::intance->Open();
+  world.Advance(0.6);
+  auto shot = Shoot("invite-code-popup.png");
+  ASSERT_NE(shot->s, nullptr);
+  for (const char* part : {"Title", "Code/Text", "Body", "Footer", "Share/Label", "WhatsApp/Label",
+                           "Facebook/Label", "Mail/Label", "EnterCode/Label"})
+    EXPECT_GT(Ink(*shot, std::string("ShareDialog/Popup/Box/") + part), 60) << part;
+}
+
+TEST_F(InviteShot, TheFamilyTableList) {
+  GameManager::isFirstFamilyClick = false;
+  FamilyManager::intance->OpenFamilyPopup();
+  auto table = [](const char* id, const char* name, const char* creator, int players, int expired,
+                  const char* expire) {
+    return Json{{"RoomId", id},        {"CreaterId", creator}, {"RoomName", name},
+                {"RoomType", 6},       {"BootAmount", 500},    {"Created", "2026-12-24 10:00:00"},
+                {"Expire", expire},    {"Name", "Mira"},       {"TotalPlayer", players},
+                {"IsExpire", expired}, {"ProfileType", 1},     {"Gender", 0},
+                {"AvatarIndex", 1}};
+  };
+  ASSERT_TRUE(socket.Answer(
+      "GET_FAMILY_TABLE",
+      {{"TableOption", Json::array()},
+       {"FamilyTabels",
+        Json::array({table("1", "Sharma Sunday", "42", 5, 0, "2026-12-27 10:00:00"),
+                     table("2", "Cousins", "77", 2, 0, "2026-12-26 10:00:00"),
+                     table("3", "Old Friends", "42", 0, 1, "2026-12-24 12:00:00")})}}));
+  world.Advance(0.6);
+  auto shot = Shoot("family-table-list.png");
+  ASSERT_NE(shot->s, nullptr);
+  auto rows = FamilyManager::intance->Rows();
+  ASSERT_EQ(rows.size(), 3u);
+  for (auto* row : rows) {
+    EXPECT_GT(Ink(*shot, row->tableNameLbl->gameObject()), 100) << row->data.RoomName;
+    EXPECT_GT(Ink(*shot, row->tableDetailLbl->gameObject()), 100) << row->data.RoomName;
+  }
+  EXPECT_GT(Ink(*shot, rows[0]->playBtn->gameObject()), 60);
+  EXPECT_GT(Ink(*shot, rows[0]->sharBtn->gameObject()), 60);
+}
+
+}  // namespace
