@@ -24,11 +24,45 @@ void Reply(const nlohmann::json& answer) {
   std::fflush(stdout);
 }
 
+// "Tab", "Return", "S" ...: the key a name stands for.
+engine::Key KeyNamed(const std::string& name) {
+  using engine::Key;
+  static const std::pair<const char*, Key> kNamed[] = {
+      {"Escape", Key::Escape}, {"Return", Key::Return}, {"Backspace", Key::Backspace},
+      {"Tab", Key::Tab},       {"Left", Key::Left},     {"Right", Key::Right},
+      {"Up", Key::Up},         {"Down", Key::Down},     {"Space", Key::Space},
+      {"Delete", Key::Delete}, {"Shift", Key::Shift},
+  };
+  for (const auto& [n, k] : kNamed)
+    if (name == n) return k;
+  return name.size() == 1 ? engine::LetterKey(name[0]) : Key::Unknown;
+}
+
+// A key pressed and released, "shift+" holding Shift around it.
+nlohmann::json PressKey(engine::Engine& engine, std::string name) {
+  const bool shift = name.rfind("shift+", 0) == 0;
+  if (shift) name = name.substr(6);
+  const engine::Key key = KeyNamed(name);
+  if (key == engine::Key::Unknown) return {{"ok", false}, {"error", "no key " + name}};
+  auto& in = engine::InputSystem::Of(engine);
+  if (shift) in.KeyDown(engine::Key::Shift);
+  in.KeyDown(key);
+  in.KeyUp(key);
+  if (shift) in.KeyUp(engine::Key::Shift);
+  engine.Wake();
+  return {{"ok", true}};
+}
+
 nlohmann::json Run(engine::Engine& engine, const std::string& line) {
   const auto space = line.find(' ');
   const std::string verb = line.substr(0, space);
   std::string rest = space == std::string::npos ? std::string() : line.substr(space + 1);
   if (verb == "scene") return {{"ok", true}, {"scene", engine.scenes().activeSceneName()}};
+  if (verb == "key") return PressKey(engine, rest);
+  if (verb == "selected") {
+    const engine::PointerHandler* s = engine::InputSystem::Of(engine).selected();
+    return {{"ok", true}, {"path", s && s->gameObject() ? s->gameObject()->Path() : ""}};
+  }
   std::string path = rest, argument;
   if (verb == "type") {
     const auto s = rest.find(' ');

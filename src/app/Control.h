@@ -10,6 +10,9 @@
 //   type PATH TEXT    TEXT into the input field at PATH
 //   text PATH         {"ok":true,"text":...,"shown":...} of a text label
 //   image PATH        {"ok":true,"sprite":...,"shown":...} of an image
+//   key NAME          a key pressed and released: Tab, Return, Space, Escape,
+//                     the arrows, a letter; "shift+Tab" with Shift held
+//   selected          {"ok":true,"path":...} of the keyboard's selection
 //   scene             {"ok":true,"scene":NAME}
 //
 // PATH names an element from a root of any scene or a persistent object

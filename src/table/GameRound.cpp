@@ -206,6 +206,9 @@ void GameScene::OnPlayerStatusUpdate(const protocol::PlayerStatusChange& e) {
   if (seat) seat->SetPlayerStatus(e.PlayerStatus, e.PlayerLastAmount, true);
   PlayerController* mine = myPlayer();
   if (seat && seat != mine) TableNarration::Move(seat, e.PlayerStatus, e.PlayerLastAmount, false);
+  // A round won by the last one left comes as this status, not as a result.
+  if (seat && e.PlayerStatus == PlayerStatus::Winner)
+    TableNarration::Won(seat, e.PlayerLastAmount, seat == mine);
   if (e.PlayerStatus != PlayerStatus::Winner && e.PlayerStatus != PlayerStatus::Loss) {
     if (mine) mine->UpdateBtn();
     return;

@@ -78,13 +78,16 @@ std::string TableNarration::MoveLine(const std::string& who, std::int64_t status
 void TableNarration::Move(const PlayerController* seat, std::int64_t status, std::int64_t amount,
                           bool mine) {
   if (!seat) return;
-  Narrator::Say(MoveLine(Name(seat), status, amount, mine));
+  Narrator::Say(MoveLine(Name(seat), status, amount, mine),
+                mine ? NarrationPriority::Feedback : NarrationPriority::Game);
 }
 
 void TableNarration::Won(const PlayerController* seat, std::int64_t amount, bool mine) {
   if (!seat) return;
   std::string line = mine ? "You win " : Name(seat) + " wins ";
-  Narrator::Say(line + std::to_string(amount));
+  // The round's end is news no player may miss.
+  Narrator::Say(line + (amount > 0 ? std::to_string(amount) : std::string("the round")),
+                NarrationPriority::Urgent);
 }
 
 void TableNarration::TimeRunningOut() {
@@ -191,8 +194,8 @@ void TableNarration::Update() {
   auto& in = engine::InputSystem::Of(engine());
   if (!badgesShown_ && in.focusVisible()) ShowBadges(true);
   if (in.GetKeyDown(engine::Key::H))
-    if (MyPlayerController* me = Mine()) Narrator::Say(CardsLine(*me), NarrationPriority::Urgent);
-  if (in.GetKeyDown(engine::Key::T)) Narrator::Say(TableLine(), NarrationPriority::Urgent);
+    if (MyPlayerController* me = Mine()) Narrator::Say(CardsLine(*me), NarrationPriority::Feedback);
+  if (in.GetKeyDown(engine::Key::T)) Narrator::Say(TableLine(), NarrationPriority::Feedback);
   for (const Shortcut& s : Shortcuts()) {
     if (!in.GetKeyDown(s.key)) continue;
     ShowBadges(true);

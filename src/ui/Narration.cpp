@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "core/ExtentionMethods.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/ui/Controls.h"
@@ -49,7 +50,7 @@ std::string FromName(std::string name) {
 
 void Narrator::Say(const std::string& text, NarrationPriority priority) {
   if (!intance || !enabled() || text.empty()) return;
-  intance->Queue({text, priority});
+  intance->Queue({text, priority, intance->engine().time().realtimeSinceStartup});
 }
 
 void Narrator::Silence() {
@@ -113,11 +114,21 @@ void Narrator::Next() {
   if (!s) return;
   if (busy_ && s->IsSpeaking()) return;
   busy_ = false;
+  const double now = engine().time().realtimeSinceStartup;
+  // What the player asked for or did is said however late; the table's
+  // news is not, once the table has moved on.
+  auto stale = [&](const Line& l) {
+    return l.priority != NarrationPriority::Feedback && l.priority != NarrationPriority::Focus &&
+           now - l.queuedAt > kStaleSeconds;
+  };
+  std::erase_if(queue_, stale);
   if (queue_.empty()) return;
   Line line = std::move(queue_.front());
   queue_.pop_front();
   speaking_ = line.priority;
   busy_ = true;
+  // In the log too: what a player heard, in order, for a bug report or a test.
+  ExtentionMethods::Log("Narration : " + line.text);
   s->Speak(line.text);
 }
 

@@ -22,10 +22,11 @@ class PointerHandler;
 }
 
 enum class NarrationPriority : std::uint8_t {
-  Urgent = 0,   // one's own turn, time running out
-  Focus = 1,    // what the keyboard's selection is on
-  Game = 2,     // moves, stakes, the pot, results
-  Chatter = 3,  // the dealer's remarks, chat
+  Urgent = 0,    // one's own turn, time running out
+  Feedback = 1,  // one's own moves and what one asked for (one's cards)
+  Focus = 2,     // what the keyboard's selection is on
+  Game = 3,      // others' moves, stakes, the pot, results
+  Chatter = 4,   // the dealer's remarks, chat
 };
 
 class Narrator : public engine::Component {
@@ -46,6 +47,10 @@ class Narrator : public engine::Component {
   // The longest queue kept: beyond it the oldest line of the least
   // important kind gives way.
   static constexpr std::size_t kMaxQueued = 12;
+  // The table's news still waiting this long is news no more (a table of
+  // quick players moves faster than speech, and the newest news matters):
+  // every line but one's own moves, one's answers and the selection.
+  static constexpr double kStaleSeconds = 6;
 
   std::size_t queued() const { return queue_.size(); }
 
@@ -58,6 +63,7 @@ class Narrator : public engine::Component {
   struct Line {
     std::string text;
     NarrationPriority priority;
+    double queuedAt = 0;  // real time
   };
   void Queue(Line line);
   void Next();

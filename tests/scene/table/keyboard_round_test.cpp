@@ -191,6 +191,20 @@ TEST_F(NarrationQueueTest, OffItSaysNothingAndALongQueueDropsChatterFirst) {
             (std::vector<std::string>{"first", "move 0", "move 1", "move 2", "move 3"}));
 }
 
+TEST_F(NarrationQueueTest, OthersNewsGoesStaleBehindALongLineAndOnesOwnDoesNot) {
+  Narrator::Say("a long line");  // being said
+  Narrator::Say("Kabir Rao chaals 200");
+  Narrator::Say("Dealer: well played", NarrationPriority::Chatter);
+  Narrator::Say("You chaal 400", NarrationPriority::Feedback);
+  world.Advance(Narrator::kStaleSeconds + 0.5);
+  Narrator::Say("Priya Sen packs");  // fresh
+  Done();
+  Done();
+  Done();
+  EXPECT_EQ(slow.spoken,
+            (std::vector<std::string>{"a long line", "You chaal 400", "Priya Sen packs"}));
+}
+
 TEST(NarrationDescribeTest, AControlSaysItsLabelKindAndState) {
   kalvora::engine::TestWorld world;
   auto* go = world.engine().CreateObject("SoundToggle");

@@ -1,0 +1,77 @@
+'use strict';
+// The real headless client at a devserver table with bots, played by keys
+// alone (no click) and followed by its narration: its turns are answered
+// with H (own cards), S (see) and B (chaal), and the log holds, in order,
+// what a player who cannot see the screen needs to hear.
+
+const test = require('node:test');
+const assert = require('node:assert');
+
+const { startServer, signUp, Player, tempDir } = require('../../devserver/testing/helpers');
+const { Client, CLIENT, waitFor } = require('./support/client');
+
+const TIMINGS = ['--bots', 'on', '--bot-delay-ms', '200', '--bot-think-ms', '150', '--countdown-ms', '1500',
+  '--deal-ms', '300', '--turn-ms', '15000', '--show-ms', '300', '--result-ms', '1500', '--idle-rounds', '100'];
+
+const narrated = (log) => log.split('\n').filter((l) => l.includes('Narration : '))
+  .map((l) => l.slice(l.indexOf('Narration : ') + 'Narration : '.length));
+
+test('a round played with the keyboard and heard', { skip: !CLIENT && 'KALVORA_CLIENT not set', timeout: 150000 }, async () => {
+  const server = await startServer(TIMINGS, { dataDir: tempDir('e2e-keyboard') });
+  const account = await signUp(server, 'Keyboard');
+  const first = new Player(server, account);
+  await first.connect();
+  assert.strictEqual((await first.login()).StatusCode, 200);
+  const { RoomId } = await first.requestTable(0, 100);
+  assert.strictEqual((await first.join(RoomId)).StatusCode, 200);
+
+  process.env.KALVORA_ACCOUNT_TOKEN = account.AccountToken;
+  const client = new Client(server.port, { args: ['--login', String(account.UserId), '--narrate'] }).start();
+  try {
+    await client.waitForLog('JOINROOM Responce : ', 'the join answer', 1, 40000);
+    // Tab reaches a control of the table and says what it is.
+    // (again while the loading cover still hides the table from a click)
+    await waitFor(async () => {
+      assert.deepStrictEqual(await client.ask('key Tab'), { ok: true });
+      return (await client.ask('selected')).path !== '';
+    }, 'a selection', 15000, 300);
+    await waitFor(() => narrated(client.log()).some((l) => / button$/.test(l)), 'the selection said', 10000);
+
+    // Every turn of ours until a round ends with us still in it: the cards
+    // asked for, seen, and a chaal (a blind where seeing is not offered).
+    let turnsAnswered = 0;
+    await waitFor(async () => {
+      const heard = narrated(client.log());
+      const turns = heard.filter((l) => l.startsWith('Your turn.')).length;
+      if (turns > turnsAnswered) {
+        turnsAnswered = turns;
+        // The first turn sees and chaals, the next packs, so the round ends.
+        for (const key of turns === 1 ? ['H', 'S', 'H', 'B'] : ['H', 'P']) {
+          await client.ask(`key ${key}`);
+          await new Promise((r) => setTimeout(r, 1300));  // the cards turn up after a second
+        }
+      }
+      return heard.some((l) => / wins? (\d+|the round)$/.test(l)) && heard.some((l) => /^You (chaal|play blind|pack)/.test(l));
+    }, 'a round played by keys to its result', 120000, 200).catch((e) => {
+      throw new Error(`${e.message}; heard: ${JSON.stringify(narrated(client.log()))}; statuses: ${client.count('Client CHANGE_PLAYER_STATUS : ')}`);
+    });
+
+    const heard = narrated(client.log());
+    const at = (re) => heard.findIndex((l) => re.test(l));
+    const order = [/^Your turn\. Pot \d+\./, /^Your cards/, /^You (see your cards|chaal|play blind|pack)/, / wins? (\d+|the round)$/];
+    let last = -1;
+    for (const re of order) {
+      const i = heard.findIndex((l, k) => k > last && re.test(l));
+      assert.ok(i > last, `${re} after line ${last} in ${JSON.stringify(heard)}`);
+      last = i;
+    }
+    assert.ok(at(/^Your cards: .+ of .+s, .+ of .+s, .+ of .+s\./) >= 0 || at(/^Your cards are not seen/) >= 0,
+      JSON.stringify(heard));
+    // The moves went to the server as the keys pressed them.
+    assert.ok(client.count('Client CHANGE_PLAYER_STATUS : ') > 0);
+  } finally {
+    await client.stop();
+    first.close();
+    await server.stop();
+  }
+});
