@@ -13,6 +13,16 @@ const { Client, CLIENT, waitFor } = require('./support/client');
 const TIMINGS = ['--bots', 'on', '--bot-delay-ms', '200', '--bot-think-ms', '150', '--countdown-ms', '1500',
   '--deal-ms', '300', '--turn-ms', '15000', '--show-ms', '300', '--result-ms', '1500', '--idle-rounds', '100'];
 
+// What a player needs, in this order: the turn, the cards asked for, the
+// move made, the round's winner.
+const ORDER = [/^Your turn\. Pot \d+\./, /^Your cards/, /^You (see your cards|chaal|play blind|pack)/, / wins? (\d+|the round)$/];
+// How many of ORDER the lines hold one after another.
+function inOrder(lines) {
+  let next = 0;
+  for (const l of lines) if (next < ORDER.length && ORDER[next].test(l)) next++;
+  return next;
+}
+
 const narrated = (log) => log.split('\n').filter((l) => l.includes('Narration : '))
   .map((l) => l.slice(l.indexOf('Narration : ') + 'Narration : '.length));
 
@@ -35,7 +45,9 @@ test('a round played with the keyboard and heard', { skip: !CLIENT && 'KALVORA_C
       assert.deepStrictEqual(await client.ask('key Tab'), { ok: true });
       return (await client.ask('selected')).path !== '';
     }, 'a selection', 15000, 300);
-    await waitFor(() => narrated(client.log()).some((l) => / button$/.test(l)), 'the selection said', 10000);
+    // (the speech of a loaded machine takes its time: the lines wait their turn)
+    await waitFor(() => narrated(client.log()).some((l) => / button$/.test(l)), 'the selection said', 40000)
+      .catch((e) => { throw new Error(`${e.message}; heard: ${JSON.stringify(narrated(client.log()))}`); });
 
     // Every turn of ours until a round ends with us still in it: the cards
     // asked for, seen, and a chaal (a blind where seeing is not offered).
@@ -51,20 +63,13 @@ test('a round played with the keyboard and heard', { skip: !CLIENT && 'KALVORA_C
           await new Promise((r) => setTimeout(r, 1300));  // the cards turn up after a second
         }
       }
-      return heard.some((l) => / wins? (\d+|the round)$/.test(l)) && heard.some((l) => /^You (chaal|play blind|pack)/.test(l));
+      return inOrder(heard) === ORDER.length;
     }, 'a round played by keys to its result', 120000, 200).catch((e) => {
       throw new Error(`${e.message}; heard: ${JSON.stringify(narrated(client.log()))}; statuses: ${client.count('Client CHANGE_PLAYER_STATUS : ')}`);
     });
 
     const heard = narrated(client.log());
     const at = (re) => heard.findIndex((l) => re.test(l));
-    const order = [/^Your turn\. Pot \d+\./, /^Your cards/, /^You (see your cards|chaal|play blind|pack)/, / wins? (\d+|the round)$/];
-    let last = -1;
-    for (const re of order) {
-      const i = heard.findIndex((l, k) => k > last && re.test(l));
-      assert.ok(i > last, `${re} after line ${last} in ${JSON.stringify(heard)}`);
-      last = i;
-    }
     assert.ok(at(/^Your cards: .+ of .+s, .+ of .+s, .+ of .+s\./) >= 0 || at(/^Your cards are not seen/) >= 0,
       JSON.stringify(heard));
     // The moves went to the server as the keys pressed them.

@@ -38,6 +38,8 @@ using Executor = asio::io_context::executor_type;
 
 // How long a polite close may take before the socket is simply shut.
 inline constexpr auto kCloseTimeout = std::chrono::milliseconds(500);
+// How long the end of a client waits for its shutdown to finish.
+inline constexpr auto kShutdownWait = std::chrono::seconds(3);
 
 // One connection attempt and, if it succeeds, the link it becomes. Everything
 // here runs on the network's thread. The protocol above the WebSocket is the client's

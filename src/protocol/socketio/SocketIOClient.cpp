@@ -82,6 +82,18 @@ SocketIOClient::Impl::~Impl() {
   Detach();
   Post([this] { DoShutdown(); });
   work_.reset();
+  // The shutdown runs out of work within the close timeout; should an
+  // operation never complete, it must not hold the program's end (seen
+  // now and then in the test build: the loop left waiting in the network
+  // with nothing open).
+  {
+    std::unique_lock lock(driveMutex_);
+    if (!driveCv_.wait_for(lock, kShutdownWait, [&] { return ioDone_; })) {
+      lock.unlock();
+      Log("the network's work did not end after the shutdown: stopping it");
+      io_.stop();
+    }
+  }
   thread_.join();
 }
 
