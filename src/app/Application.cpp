@@ -12,6 +12,7 @@
 #include "app/QuitSignals.h"
 #include "app/Startup.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/ui/Media.h"
 #include "platform/engine/ui/RichText.h"
 #include "platform/sdl/Audio.h"
 #include "platform/sdl/Fonts.h"
@@ -127,6 +128,8 @@ int RunHeadless(const Options& o) {
   LinkDoor links(engine, o);
   std::unique_ptr<ControlChannel> control;
   if (o.control) control = std::make_unique<ControlChannel>(engine);
+  // Nothing to see, and nothing to hear unless the sound goes to a file.
+  engine::UiRuntime::Of(engine).loopsNeedFrames = !o.audioOut.empty();
   engine::RunOptions run;
   run.framesPerSecond = o.fps > 0 ? o.fps : 60;
   run.stopAfter = o.afterGiven ? std::max(o.after, 1e-3) : 0;

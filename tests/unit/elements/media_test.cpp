@@ -81,6 +81,36 @@ TEST(MediaTest, AnimatorStatesTriggersAndClipEnds) {
   EXPECT_NEAR(a->normalizedTime(), 0.5, 1e-9);
 }
 
+// Headless, what loops for ever asks for no frames; what ends still does.
+TEST(MediaTest, LoopsKeepTheLoopDrawingOnlyWhereSomeoneSeesOrHears) {
+  TestWorld world(0.1);
+  auto& ui = UiRuntime::Of(world.engine());
+  auto* walk = world.engine().CreateObject("Walker")->AddComponent<Animator>();
+  walk->states = {{"Walk", 1, true, ""}, {"Wave", 1, false, ""}};
+  walk->Play("Walk");
+  auto* music = world.engine().CreateObject("Music")->AddComponent<AudioSource>();
+  music->clip = std::make_shared<AudioClip>("music", 1, 1000, 500);
+  music->loop = true;
+  music->Play();
+  struct Case {
+    bool loopsNeedFrames;
+    bool walking;  // else waving once
+    bool musicLoops;
+    bool busy;
+  } cases[] = {
+      {true, true, true, true},    // a window: the walk shows, the music plays
+      {false, true, true, false},  // headless: nothing to see or hear
+      {false, false, true, true},  // the wave ends: its end is waited for
+      {false, true, false, true},  // a sound that ends
+  };
+  for (const Case& c : cases) {
+    ui.loopsNeedFrames = c.loopsNeedFrames;
+    walk->Play(c.walking ? "Walk" : "Wave");
+    music->loop = c.musicLoops;
+    EXPECT_EQ(ui.Busy(), c.busy) << c.loopsNeedFrames << c.walking << c.musicLoops;
+  }
+}
+
 TEST(MediaTest, ParticlesPlayStopAndClear) {
   TestWorld world(0.1);
   auto* p = world.engine().CreateObject("P")->AddComponent<ParticleEffect>();

@@ -72,13 +72,21 @@ void UiRuntime::OnAudio(Engine& e) {
 
 bool UiRuntime::Busy() const {
   for (auto* a : animators_)
-    if (a->isActiveAndEnabled() && !a->currentState().empty() && !a->atEnd()) return true;
+    if (a->isActiveAndEnabled() && !a->currentState().empty() && !a->atEnd() &&
+        (loopsNeedFrames || !a->currentStateLoops()))
+      return true;
   for (auto* p : particles_)
     if (p->isPlaying() || p->particleCount() > 0) return true;
   for (auto* v : videos_)
     if (v->isPlaying()) return true;
   for (auto* s : sources_)
-    if (s->isPlaying() || !s->oneShots().empty()) return true;
+    if ((s->isPlaying() && (loopsNeedFrames || !s->loop)) || !s->oneShots().empty()) return true;
+  return false;
+}
+
+bool Animator::currentStateLoops() const {
+  for (const State& s : states)
+    if (s.name == current_) return s.loop;
   return false;
 }
 

@@ -170,6 +170,8 @@ class Animator : public Component {
   bool IsInState(const std::string& name) const { return current_ == name; }
   // A state that does not loop and has no next one has reached its end.
   bool atEnd() const { return atEnd_; }
+  // The current state plays round and round.
+  bool currentStateLoops() const;
   void Advance(double seconds);
 
   void Awake() override;
@@ -203,6 +205,11 @@ class UiRuntime : public EngineSystem {
   AudioSink* audioSink() const { return sink_; }
   float masterVolume = 1;
   bool audioPaused = false;  // the engine-wide audio pause
+  // Whether what loops for ever (a walking figure, the lobby's music) keeps
+  // the loop drawing frames. Where nobody sees or hears it (headless) it
+  // need not: the loop still wakes for timers, the network and whatever
+  // plays to its end.
+  bool loopsNeedFrames = true;
   void OnLateUpdate(Engine& e) override;
   void OnAudio(Engine& e) override;
   bool Busy() const override;
