@@ -156,6 +156,10 @@ class Table {
   int round() const { return round_; }
   // The next frame falls inside the deal.
   bool dealing() const { return t_ >= kCountdown && t_ < kCountdown + kDeal; }
+  // The phase of the next frame: 0 countdown, 1 deal, 2 moves, 3 result.
+  size_t phase() const {
+    return t_ < kCountdown ? 0 : t_ < kCountdown + kDeal ? 1 : t_ < kRoundSeconds - kResult ? 2 : 3;
+  }
   // Runs one frame of the script (the server's pushes due by then first)
   // without drawing it.
   void Step() {
@@ -174,7 +178,7 @@ class Table {
     // of a turn and of its result, to see that the script plays a round.
     static const char* shots = std::getenv("KALVORA_BENCH_SHOTS");
     if (!shots || round_ != 1) return;
-    for (double at : {kCountdown + 0.5, kCountdown + kDeal + 5.0, kRoundSeconds - 2.0})
+    for (double at : {3.0, kCountdown + 0.5, kCountdown + kDeal + 5.0, kRoundSeconds - 2.0})
       if (t_ >= at && t_ - world_.frameSeconds() < at) {
         std::string error;
         out_.SavePng(
@@ -281,21 +285,31 @@ void BM_TableFrameDealing1080p(benchmark::State& state) {
   Table table;
   if (!table.ok()) return state.SkipWithError("the table did not load");
   table.PlayRound();  // every picture of a round met once
-  size_t frames = 0, mostChips = 0;
-  double cpu = 0;
+  size_t frames = 0, drawn = 0, mostChips = 0;
+  double cpu = 0, drawnCpu = 0;
   for (auto _ : state) {
     if (!table.dealing()) {
       state.PauseTiming();
       while (!table.dealing()) table.Frame();
       state.ResumeTiming();
     }
+    const size_t draws = table.stats().draws;
     const double c0 = CpuSeconds();
     table.Frame();
-    cpu += CpuSeconds() - c0;
+    const double used = CpuSeconds() - c0;
+    cpu += used;
     ++frames;
+    // A frame the renderer finds unchanged costs next to nothing: the
+    // frames it does draw, on their own, are the deal's real price.
+    if (table.stats().draws != draws) {
+      ++drawn;
+      drawnCpu += used;
+    }
     mostChips = std::max(mostChips, table.chipsFlying());
   }
   state.counters["process_cpu_ms"] = 1e3 * cpu / static_cast<double>(frames);
+  state.counters["drawn_share"] = static_cast<double>(drawn) / static_cast<double>(frames);
+  state.counters["drawn_cpu_ms"] = 1e3 * drawnCpu / static_cast<double>(std::max<size_t>(1, drawn));
   state.counters["most_chips_flying"] = static_cast<double>(mostChips);
   state.counters["deals"] = static_cast<double>(table.round());
 }
@@ -308,12 +322,25 @@ void BM_TableRoundCpu(benchmark::State& state) {
   const size_t draws = table.stats().draws, skipped = table.stats().skipped;
   double cpu = 0;
   int rounds = 0;
+  // Where a round's CPU goes: countdown, deal, moves, result.
+  std::array<double, 4> phaseCpu{};
+  std::array<double, 4> phaseFrames{};
   for (auto _ : state) {
     const double c0 = CpuSeconds();
-    table.PlayRound();
+    const int r = table.round();
+    while (table.round() == r) {
+      const size_t phase = table.phase();
+      const double f0 = CpuSeconds();
+      table.Frame();
+      phaseCpu[phase] += CpuSeconds() - f0;
+      phaseFrames[phase] += 1;
+    }
     cpu += CpuSeconds() - c0;
     ++rounds;
   }
+  const char* names[] = {"countdown_ms", "deal_ms", "moves_ms", "result_ms"};
+  for (size_t p = 0; p < 4; ++p)
+    state.counters[names[p]] = 1e3 * phaseCpu[p] / std::max(1.0, phaseFrames[p]);
   const double frames = static_cast<double>(rounds) * kRoundSeconds * 60;
   state.counters["round_s"] = kRoundSeconds;
   state.counters["core_percent"] = 100 * cpu / (rounds * kRoundSeconds);
