@@ -313,7 +313,7 @@ void BM_TableFrameDealing1080p(benchmark::State& state) {
   state.counters["most_chips_flying"] = static_cast<double>(mostChips);
   state.counters["deals"] = static_cast<double>(table.round());
 }
-BENCHMARK(BM_TableFrameDealing1080p)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_TableFrameDealing1080p)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
 void BM_TableRoundCpu(benchmark::State& state) {
   Table table;
@@ -366,13 +366,16 @@ void BM_TableRoundsMemory(benchmark::State& state) {
         high = std::max(high, rss);
       }
       if (std::getenv("KALVORA_BENCH_RSS_EACH_ROUND"))
-        std::fprintf(stderr, "round %d: %.1f MB\n", r, rss);
+        std::fprintf(stderr, "round %d: %.1f MB, resampled pictures %.1f MB, %zu texts\n", r, rss,
+                     static_cast<double>(table.stats().bakedBytes) / 1048576.0,
+                     table.stats().cachedTexts);
     }
     const double last = ResidentMb();
     state.counters["rss_round5_mb"] = at5;
     state.counters["rss_last_mb"] = last;
     state.counters["growth_percent"] = 100 * (last - at5) / at5;
     state.counters["range_after_5_mb"] = high - low;
+    state.counters["resampled_mb"] = static_cast<double>(table.stats().bakedBytes) / 1048576.0;
   }
 }
 BENCHMARK(BM_TableRoundsMemory)->Arg(50)->Unit(benchmark::kSecond)->Iterations(1);

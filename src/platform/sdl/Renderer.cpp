@@ -891,6 +891,8 @@ bool Renderer::Draw(engine::Engine& engine, bool force) {
   Execute();
   stats_.draws += 1;
   if (pass_ % 120 == 0) Evict();
+  stats_.bakedBytes = bakedBytes_;
+  stats_.cachedTexts = texts_.size();
   return true;
 }
 

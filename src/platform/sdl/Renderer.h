@@ -95,6 +95,8 @@ class Renderer {
     size_t bakes = 0;        // pictures resampled, in all
     size_t draws = 0;        // frames drawn
     size_t skipped = 0;      // frames left alone (nothing changed)
+    size_t bakedBytes = 0;   // resampled pictures kept now
+    size_t cachedTexts = 0;  // text textures kept now
   };
   const Stats& stats() const { return stats_; }
 
