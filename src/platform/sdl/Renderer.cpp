@@ -25,6 +25,7 @@ namespace {
 constexpr size_t kMaxBakesPerPass = 32;
 constexpr size_t kBakedBudget = 160u << 20;  // bytes of resampled textures kept
 constexpr uint64_t kTextIdlePasses = 600;    // frames an unused text texture is kept
+constexpr uint64_t kBakedIdlePasses = 3600;  // frames an unused resampled picture is kept
 constexpr int kTextPad = 2;                  // TextLayout's margin, in pixels
 
 SDL_Color ToSdl(Color c) {
@@ -1160,6 +1161,18 @@ void Renderer::Evict() {
     it = pass_ - it->second->lastPass > kTextIdlePasses ? texts_.erase(it) : std::next(it);
   for (auto it = textures_.begin(); it != textures_.end();)
     it = pass_ - it->second->lastPass > kTextIdlePasses ? textures_.erase(it) : std::next(it);
+  // A resampled picture unused for a minute of drawing (last rounds' card
+  // faces, a popup long closed) goes too: without this the cache only fills
+  // towards its budget, and a seated client's memory creeps up with every
+  // new face it meets.
+  for (auto it = baked_.begin(); it != baked_.end();) {
+    if (pass_ - it->second->lastPass <= kBakedIdlePasses) {
+      ++it;
+      continue;
+    }
+    bakedBytes_ -= it->second->bytes;
+    it = baked_.erase(it);
+  }
   if (bakedBytes_ <= kBakedBudget) return;
   std::vector<std::pair<uint64_t, BakeKey>> order;
   for (const auto& [k, b] : baked_) order.emplace_back(b->lastPass, k);
