@@ -116,6 +116,22 @@ std::vector<ImageSpec> ExpectedImages() {
     out.push_back({std::string("Dealer/") + dealer + "_Face.png", 128, 128});
   }
   out.push_back({"Dealer/Kiss.png", 64, 56});
+  for (const char* name : {"Wheel", "Shine"})
+    out.push_back({std::string("Spin/") + name + ".png", 720, 720});
+  out.push_back({"Spin/Pointer.png", 110, 140});
+  out.push_back({"Spin/Light_Off.png", 40, 40});
+  for (const char* suit : kSuits)
+    for (int level = 0; level < 3; ++level)
+      out.push_back(
+          {std::string("Spin/Light_") + suit + "_" + std::to_string(level) + ".png", 40, 40});
+  out.push_back({"Spin/Free.png", 96, 96});
+  out.push_back({"Spin/Ad.png", 96, 96});
+  out.push_back({"Spin/Win.png", 640, 150});
+  // The house video ads: thirty frames each, as the house provider plays them.
+  for (const char* ad : {"ThreeAces", "DailyWheel"})
+    for (int i = 0; i < 30; ++i)
+      out.push_back(
+          {std::string("Ads/House/") + ad + "/Frame_" + std::to_string(i) + ".png", 640, 360});
   out.push_back({"Table/Background.png", 1920, 1080});
   out.push_back({"Lobby/Background.png", 1920, 1080});
   return out;
@@ -134,7 +150,7 @@ const SoundSpec kSounds[] = {
     {"Sounds/Turn.wav", 0.2, 2.0},      {"Sounds/Tick.wav", 0.2, 1.0},
     {"Sounds/Win.wav", 0.5, 3.0},       {"Sounds/BGMusic.wav", 10.0, 20.0},
     {"Sounds/Count.wav", 0.2, 1.0},     {"Sounds/CountLast.wav", 0.3, 1.0},
-    {"Sounds/FullPot.wav", 1.0, 3.0},
+    {"Sounds/FullPot.wav", 1.0, 3.0},   {"Sounds/SpinWheel.wav", 0.3, 1.0},
 };
 
 // ---- pictures ----

@@ -9,7 +9,7 @@ exists; the drawing modules decide how it looks.
 
 from collections import namedtuple
 
-from . import gifts, speech
+from . import ads, gifts, speech, spin
 
 Entry = namedtuple("Entry", "path kind module function args")
 
@@ -88,13 +88,26 @@ def entries():
             out.append(Entry(f"Gifts/{name}/Play_{i}.png", "gift", "gifts", "frame", (name, i)))
         if name in gifts.OVERLAYS:
             out.append(Entry(f"Gifts/{name}/Overlay.png", "gift", "gifts", "overlay", (name,)))
+    out.append(Entry("Spin/Wheel.png", "ui", "spin", "wheel", ()))
+    out.append(Entry("Spin/Pointer.png", "ui", "spin", "pointer", ()))
+    out.append(Entry("Spin/Shine.png", "ui", "spin", "shine", ()))
+    out.append(Entry("Spin/Light_Off.png", "ui", "spin", "bulb", ("Club", None)))
+    for suit in spin.SUIT_LIGHTS:
+        for level in range(spin.LEVELS):
+            out.append(Entry(f"Spin/Light_{suit}_{level}.png", "ui", "spin", "bulb", (suit, level)))
+    out.append(Entry("Spin/Free.png", "ui", "spin", "free_badge", ()))
+    out.append(Entry("Spin/Ad.png", "ui", "spin", "ad_badge", ()))
+    out.append(Entry("Spin/Win.png", "ui", "spin", "win_banner", ()))
+    for name in ads.ADS:
+        for i in range(ads.FRAMES):
+            out.append(Entry(f"Ads/House/{name}/Frame_{i}.png", "ad", "ads", "frame", (name, i)))
     out.append(Entry("Table/Background.png", "background", "backgrounds", "table", ()))
     out.append(Entry("Lobby/Background.png", "background", "backgrounds", "lobby", ()))
 
     for name, function in (("Click", "click"), ("Chip", "chip"), ("Deal", "deal"),
                            ("Shuffle", "shuffle"), ("CardSeen", "card_seen"), ("Pack", "pack"),
                            ("Turn", "turn"), ("Tick", "clock_tick"), ("Win", "win"),
-                           ("FullPot", "full_pot"), ("Count", "count_step"), ("CountLast", "count_last")):
+                           ("FullPot", "full_pot"), ("SpinWheel", "spin_wheel"), ("Count", "count_step"), ("CountLast", "count_last")):
         out.append(Entry(f"Sounds/{name}.wav", "sound", "sounds", function, ()))
     out.append(Entry("Sounds/BGMusic.wav", "music", "sounds", "bg_music", ()))
 

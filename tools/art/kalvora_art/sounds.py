@@ -387,3 +387,13 @@ def bg_music():
     out = finish(wet, 0.6, rate, fade=False)
     assert len(out) == n
     return out
+
+
+def spin_wheel():
+    """The wheel's ratchet: a loop of clicks as the pins pass the pointer;
+    the player's pitch follows the wheel's speed."""
+    buf = silence(0.6)
+    for i in range(6):
+        mix(buf, tick(140 + i, centre=2600, q=1.4, seconds=0.01, decay=0.0025), int(i * 0.1 * RATE), 0.8)
+        mix(buf, tone(900, 0.03, ((1, 1.0, 0.01),), attack=0.0005), int(i * 0.1 * RATE), 0.25)
+    return finish(buf, 0.55, fade=False)
