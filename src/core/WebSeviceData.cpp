@@ -22,6 +22,7 @@
 #include "protocol/Base64.h"
 #include "protocol/Response.h"
 #include "protocol/SharedSettings.h"
+#include "protocol/messages/Rewards.h"
 
 namespace kalvora {
 
@@ -435,14 +436,14 @@ engine::Coroutine VideoRewardSequence(engine::Engine& e, Json request, LogOption
   ExtentionMethods::Log("Reward API Fire");
   Json answer;
   co_await Call(e, WebSeviceData::getVideoRewardsURL(), std::move(request), &answer, log);
-  if (protocol::StatusCode(answer) != protocol::kStatusSuccess) co_return;
-  const Json* content = protocol::Content(answer);
-  const Json& c = content ? *content : answer;
-  GameManager::Silver = protocol::GetLong(c, "Silver");
-  GameManager::Diamonds = protocol::GetLong(c, "Diamonds");
-  GameManager::SpinCount = protocol::GetLong(c, "SpinCount");
-  const Json* detail = protocol::Field(c, "AdRewardDetail");
-  GameManager::rewardAdsData = detail ? *detail : Json();
+  const auto reply = protocol::ReadVideoRewardAnswer(answer);
+  if (!reply || !reply->ok()) co_return;
+  const protocol::VideoRewardContent& c = reply->Content;
+  GameManager::Silver = c.Silver;
+  GameManager::Diamonds = c.Diamonds;
+  GameManager::SpinCount = c.SpinCount;
+  // Without a period record the panel keeps its last data.
+  if (c.AdRewardDetail) GameManager::rewardAdsData = *c.AdRewardDetail;
   if (auto* gf = GeneralFunction::intance) {
     gf->showToast("Succesfully Rewarded!", 2);
     if (gf->loadingView2) gf->loadingView2->SetActive(false);

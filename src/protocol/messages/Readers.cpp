@@ -2,6 +2,7 @@
 
 #include "protocol/EventName.h"
 #include "protocol/messages/Notices.h"
+#include "protocol/messages/Rewards.h"
 #include "protocol/messages/Session.h"
 #include "protocol/messages/Social.h"
 #include "protocol/messages/Table.h"
@@ -56,6 +57,9 @@ constexpr ReaderEntry kReaders[] = {
     // Web-service answers.
     {"LeaderBoard", Run<ReadLeaderboardAnswer>},
     {"NewsList", Run<ReadNewsList>},
+    // The web service's video-reward answer and the period record inside it.
+    {"getVideoRewards", Run<ReadVideoRewardAnswer>},
+    {"AdRewardDetail", Run<ReadAdRewardDetail>},
 };
 
 }  // namespace

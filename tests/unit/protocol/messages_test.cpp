@@ -10,6 +10,7 @@
 #include "protocol/EventName.h"
 #include "protocol/messages/Notices.h"
 #include "protocol/messages/Readers.h"
+#include "protocol/messages/Rewards.h"
 #include "protocol/messages/Session.h"
 #include "protocol/messages/Table.h"
 #include "protocol/messages/Wallet.h"
@@ -58,9 +59,9 @@ TEST(MessageReadersTest, ASuccessWhoseContentIsNotAnObjectIsAnError) {
   // These answers move money or seat the player: defaults would be taken for
   // real values (zero balances, an empty table).
   const std::set<std::string> contentRequired = {
-      EventName::LOGIN,          EventName::GETUSERDETAIL,  EventName::JOINROOM,
-      EventName::SEND_GIFT,      EventName::CONVERTDIAMOND, EventName::REDEEM_CODE,
-      EventName::GET_SPIN_REWARD};
+      EventName::LOGIN,           EventName::GETUSERDETAIL,  EventName::JOINROOM,
+      EventName::SEND_GIFT,       EventName::CONVERTDIAMOND, EventName::REDEEM_CODE,
+      EventName::GET_SPIN_REWARD, "getVideoRewards"};
   for (const auto& reader : AllReaders()) {
     if (!contentRequired.count(reader.event)) continue;
     SCOPED_TRACE(reader.event);
@@ -570,6 +571,50 @@ TEST(MessageReadersTest, NoticesAndTheExchangeReplies) {
        {"no data", R"({"Title":"T"})", true,
         [](const PushMessage& m) { EXPECT_EQ(m.Value("NotificationType"), ""); }},
        {"not an object", R"("x")", false}});
+}
+
+TEST(MessageReadersTest, VideoRewards) {
+  RunCases<VideoRewardAnswer>(
+      ReadVideoRewardAnswer,
+      {{"good",
+        R"({"StatusCode":200,"Content":{"Silver":5,"Gold":6,"Diamonds":7,"SpinCount":2,
+            "AdRewardDetail":{"AdCount":1}}})",
+        true,
+        [](const VideoRewardAnswer& a) {
+          EXPECT_EQ(a.Content.Silver, 5);
+          EXPECT_EQ(a.Content.SpinCount, 2);
+          ASSERT_TRUE(a.Content.AdRewardDetail);
+          EXPECT_EQ((*a.Content.AdRewardDetail)["AdCount"], 1);
+        }},
+       {"no record", R"({"StatusCode":200,"Content":{"AdRewardDetail":[1]}})", true,
+        [](const VideoRewardAnswer& a) { EXPECT_FALSE(a.Content.AdRewardDetail); }},
+       {"refused", R"({"StatusCode":400,"Message":"later"})", true,
+        [](const VideoRewardAnswer& a) { EXPECT_EQ(a.Message, "later"); }},
+       {"not an object", R"(1)", false}});
+  RunCases<AdRewardDetail>(
+      ReadAdRewardDetail,
+      {{"good",
+        R"({"AdRemainingTime":3725.6,"AdCount":3,
+            "AdList":[{"Silver":2000,"Diamonds":0},{"Silver":0,"Diamonds":5}]})",
+        true,
+        [](const AdRewardDetail& d) {
+          EXPECT_DOUBLE_EQ(d.AdRemainingTime, 3725.6);
+          EXPECT_EQ(d.AdCount, 3);
+          ASSERT_EQ(d.AdList.size(), 2u);
+          EXPECT_EQ(d.AdList[1].Diamonds, 5);
+        }},
+       // A slot that is not an object is no slot; a time that is not a number
+       // is no running period.
+       {"broken parts", R"({"AdRemainingTime":"soon","AdList":[7,{"Silver":1},null]})", true,
+        [](const AdRewardDetail& d) {
+          EXPECT_EQ(d.AdRemainingTime, 0);
+          EXPECT_EQ(d.AdCount, 0);
+          ASSERT_EQ(d.AdList.size(), 1u);
+          EXPECT_EQ(d.AdList[0].Silver, 1);
+        }},
+       {"no list", R"({"AdList":{"Silver":1}})", true,
+        [](const AdRewardDetail& d) { EXPECT_TRUE(d.AdList.empty()); }},
+       {"not an object", R"([])", false}});
 }
 
 }  // namespace
