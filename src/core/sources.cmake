@@ -6,6 +6,7 @@ list(APPEND KALVORA_GAME_SOURCES
   core/ConnectionIndicator.cpp
   core/DeviceServices.cpp
   core/GeneralFunction.cpp
+  core/HouseAds.cpp
   core/RequestChannel.cpp
   core/WebSeviceData.cpp
   core/ImageDownloader.cpp
