@@ -91,6 +91,7 @@ void LobbyRewards::ResetForTests() {
   OpenOfferPopup = nullptr;
   OpenRewardPopup = nullptr;
   UpdateGUI = nullptr;
+  OpenSpinWheel = nullptr;
 }
 
 // ================================================================ HomeScene ===
@@ -553,7 +554,9 @@ void HomeScene::ShowFeature(int feature) {
   if (feature == Invite && ShareDialoagManager::intance)
     return ShareDialoagManager::intance->Open();
   if (feature == Family && FamilyManager::intance) return FamilyManager::intance->OpenFamilyPopup();
+  if (feature == Spin && LobbyRewards::OpenSpinWheel) return LobbyRewards::OpenSpinWheel();
   Click();
+  if (feature == FreeChips && LobbyRewards::OpenRewardPopup) return LobbyRewards::OpenRewardPopup();
   if (featureTitle) featureTitle->SetText(Tr(kFeatureTexts[feature].title));
   if (featureText) featureText->SetText(Tr(kFeatureTexts[feature].text));
   if (featurePopup) {

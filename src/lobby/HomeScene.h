@@ -46,6 +46,8 @@ struct LobbyRewards {
   static inline std::function<void()> OpenRewardPopup;
   // The reward panel's refresh when the lobby refreshes.
   static inline std::function<void()> UpdateGUI;
+  // The spin wheel's popup.
+  static inline std::function<void()> OpenSpinWheel;
   static void ResetForTests();
 };
 

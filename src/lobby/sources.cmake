@@ -7,5 +7,7 @@ list(APPEND KALVORA_GAME_SOURCES
   lobby/news/Notices.cpp
   lobby/news/NotificationManager.cpp
   lobby/news/UpdateGameManager.cpp
+  lobby/spin/RewardsAds.cpp
+  lobby/spin/SpinWheel.cpp
 )
 include(${CMAKE_CURRENT_LIST_DIR}/invite/sources.cmake)

@@ -14,6 +14,7 @@
 #include "core/WebSeviceData.h"
 #include "lobby/HomeScene.h"
 #include "lobby/news/NewsPopup.h"
+#include "lobby/spin/RewardsAds.h"
 #include "platform/engine/ui/Controls.h"
 #include "scene/screens/ProgramWorld.h"
 #include "ui/Localization.h"
@@ -335,13 +336,14 @@ TEST_F(LobbyTest, AGameModePressCancelsTheWaitingRewardPopup) {
   EXPECT_EQ(rewardPopups, 0);
 }
 
-TEST_F(LobbyTest, WithoutTheRewardsFeatureTheReturnOpensNothingOverTheLobby) {
-  LobbyRewards::OpenRewardPopup = nullptr;
+TEST_F(LobbyTest, TheReturnOpensTheVideoRewardsPanel) {
+  LobbyRewards::OpenRewardPopup = nullptr;  // the panel plugs in its own
   Arrive();
   world.Advance(3);
   EXPECT_EQ(lobby().rewardPopupsOpened, 1);
+  ASSERT_NE(RewardsAds::intance, nullptr);
+  EXPECT_TRUE(RewardsAds::intance->popup->isOpen);
   EXPECT_FALSE(lobby().featurePopup->isOpen);
-  ClickOn("Canvas/Top/Settings");  // nothing in the way
 }
 
 TEST_F(LobbyTest, TheInterstitialOnTheFirstReturnThenEveryTwoToFour) {

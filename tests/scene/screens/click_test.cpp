@@ -17,6 +17,7 @@
 #include "account/DesktopOAuth.h"
 #include "account/LoginScene.h"
 #include "core/ExtentionMethods.h"
+#include "core/HouseAds.h"
 #include "core/WebSeviceData.h"
 #include "lobby/HomeScene.h"
 #include "lobby/exchange/CurrencyExchangeManager.h"
@@ -28,7 +29,10 @@
 #include "lobby/leaderboard/LeaderboardManger.h"
 #include "lobby/news/NewsPopup.h"
 #include "lobby/news/UpdateGameManager.h"
+#include "lobby/spin/RewardsAds.h"
+#include "lobby/spin/SpinWheel.h"
 #include "platform/engine/ui/Assets.h"
+#include "scene/lobby/SpinWorld.h"
 #include "scene/screens/ProgramWorld.h"
 #include "support/Servers.h"
 #include "table/ChatManager.h"
@@ -279,6 +283,31 @@ void OpenExchange(ClickTest& t) {
 void OpenCoupon(ClickTest& t) {
   CurrencyExchangeManager::intance->ShowRedeemCoupon();
   t.world.Advance(0.5);
+}
+
+// The wheel open with its slots, spins and diamonds, the next spin on slot 3.
+std::function<void(ClickTest&)> OpenWheel(std::int64_t spins, std::int64_t diamonds) {
+  return [spins, diamonds](ClickTest& t) {
+    std::vector<protocol::SpinOption> slots;
+    for (const auto& o : kalvora::testing::WheelSlots())
+      slots.push_back({o["Value"].get<std::int64_t>(), o["Type"].get<std::int32_t>()});
+    SpinWheel::intance->SetupSpinWheelOption(slots);
+    GameManager::SpinCount = spins;
+    GameManager::SpinResult = 3;
+    GameManager::SpinPrice = 3;
+    GameManager::Diamonds = diamonds;
+    SpinWheel::intance->ShowSpinWheel();
+    t.world.Advance(0.5);
+  };
+}
+
+// The video rewards open with `count` of five collected in a running period.
+std::function<void(ClickTest&)> OpenRewards(int count) {
+  return [count](ClickTest& t) {
+    GameManager::rewardAdsData = kalvora::testing::RewardRow(count ? 600 : 0, count);
+    RewardsAds::intance->OpenPopup();
+    t.world.Advance(0.5);
+  };
 }
 
 void RichPlayer(ClickTest&) {
@@ -817,8 +846,6 @@ const ClickCase kCases[] = {
      FamilyListAsked()},
     {"HomeScene", "FamilyPopup/Tutorial/Skip", [](ClickTest& t) { FamilyTutorialAt(t, 0); },
      FamilyListAsked()},
-    {"HomeScene", "Canvas/Features/Spin", nullptr, ShowsFeature("Spin Wheel")},
-    {"HomeScene", "Canvas/Features/FreeChips", nullptr, ShowsFeature("Free Chips")},
     {"HomeScene", "Canvas/Features/Invite", nullptr,
      [](ClickTest& t) {
        t.world.Advance(0.5);
@@ -953,6 +980,60 @@ const ClickCase kCases[] = {
      [](ClickTest& t) {
        t.world.Advance(0.5);
        EXPECT_FALSE(t.Shows("Canvas/CurrencyExchange/CouponPopup"));
+     }},
+    {"HomeScene", "Canvas/Features/Spin", nullptr,
+     [](ClickTest& t) {
+       t.world.Advance(0.5);
+       EXPECT_TRUE(SpinWheel::intance->spinWheelPopup->isOpen);
+       EXPECT_FALSE(t.lobby().featurePopup->isOpen);
+     }},
+    {"HomeScene", "Canvas/Features/FreeChips", nullptr,
+     [](ClickTest& t) {
+       t.world.Advance(0.5);
+       EXPECT_TRUE(RewardsAds::intance->popup->isOpen);
+       EXPECT_FALSE(t.lobby().featurePopup->isOpen);
+     }},
+    {"HomeScene", "Canvas/SpinWheel/Popup/Box/Free", OpenWheel(1, 10),
+     [](ClickTest& t) {
+       ASSERT_NE(t.socket.Last("GET_SPIN_REWARD"), nullptr);
+       EXPECT_EQ(t.socket.Last("GET_SPIN_REWARD")->body["SpinResult"], 3);
+       EXPECT_EQ(t.socket.Last("GET_SPIN_REWARD")->body["Type"], 0);
+       EXPECT_EQ(GameManager::SpinCount, 0);
+       EXPECT_TRUE(SpinWheel::intance->isSpinning);
+     }},
+    {"HomeScene", "Canvas/SpinWheel/Popup/Box/Paid", OpenWheel(0, 10),
+     [](ClickTest& t) {
+       ASSERT_NE(t.socket.Last("GET_SPIN_REWARD"), nullptr);
+       EXPECT_EQ(t.socket.Last("GET_SPIN_REWARD")->body["Type"], 1);
+       EXPECT_EQ(GameManager::Diamonds.get(), 7);
+       EXPECT_TRUE(SpinWheel::intance->isSpinning);
+     }},
+    {"HomeScene", "Canvas/SpinWheel/Popup/Box/Back", OpenWheel(1, 10),
+     [](ClickTest& t) {
+       t.world.Advance(0.5);
+       EXPECT_FALSE(SpinWheel::intance->spinWheelPopup->isOpen);
+     }},
+    {"HomeScene", "Canvas/RewardsAds/Popup/Box/Row/Slot*", OpenRewards(4),
+     [](ClickTest& t) {
+       EXPECT_NE(t.world.Find<HouseAdOverlay>(), nullptr) << "the video shows";
+       EXPECT_EQ(RewardsAds::intance->rewardType, RewardsAds::RewardSlot);
+     }},
+    {"HomeScene", "Canvas/RewardsAds/Popup/Box/Close", OpenRewards(0),
+     [](ClickTest& t) {
+       t.world.Advance(0.5);
+       EXPECT_FALSE(RewardsAds::intance->popup->isOpen);
+     }},
+    {"HomeScene", "HouseAdOverlay/Top/Close",
+     [](ClickTest& t) {
+       OpenRewards(0)(t);
+       RewardsAds::intance->ShowRewardedVideo(0);
+       t.world.Advance(1);
+       ASSERT_NE(t.world.Find<HouseAdOverlay>(), nullptr);
+     },
+     [](ClickTest& t) {
+       t.world.Frames(1);
+       EXPECT_EQ(t.world.Find<HouseAdOverlay>(), nullptr);
+       EXPECT_EQ(RewardsAds::intance->rewardsAsked, 0) << "closed early: no pay";
      }},
     {"HomeScene", "Canvas/HowToPlayPopup/Step0/Next", TutorialAt(0), TutorialShows(1)},
     {"HomeScene", "Canvas/HowToPlayPopup/Step1/Next", TutorialAt(1), TutorialShows(2)},
