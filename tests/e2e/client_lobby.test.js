@@ -10,6 +10,7 @@ const assert = require('node:assert');
 
 const { startServer, signUp, Player, stateOnDisk } = require('../../devserver/testing/helpers');
 const { Client, CLIENT, waitFor } = require('./support/client');
+const { closeLobbyOffers } = require('./support/lobby');
 
 const LOGIN_OK = 'LOGIN Responce: {"StatusCode":200';
 const skip = !CLIENT && 'KALVORA_CLIENT not set';
@@ -46,6 +47,7 @@ async function seatedThenBack(client, roomId) {
     throw new Error(`${e.message}: ${JSON.stringify(last)}`);
   });
   await client.waitForLog('loaded "HomeScene"', 'back in the lobby', lobbies + 1);
+  await closeLobbyOffers(client);
 }
 
 test('a guest plays Simple, leaves, joins a private table by its code and is back with its balance', { skip, timeout: 170000 }, async (t) => {
