@@ -242,17 +242,6 @@ std::function<void(ClickTest&)> Closed(Popup* HomeScene::*popup) {
   };
 }
 
-// A feature not there yet shows what it will be.
-std::function<void(ClickTest&)> ShowsFeature(const char* title) {
-  return [title](ClickTest& t) {
-    t.world.Advance(0.5);
-    EXPECT_TRUE(t.Shows("Canvas/FeaturePopup"));
-    EXPECT_NE(t.lobby().featureTitle->text().find(title), std::string::npos)
-        << t.lobby().featureTitle->text();
-    EXPECT_FALSE(t.lobby().featureText->text().empty());
-  };
-}
-
 // The lobby's news, leaderboard and currency popups, opened as their entries
 // open them.
 void OpenNews(ClickTest& t) {
