@@ -193,6 +193,8 @@ void TableNarration::Start() {
 void TableNarration::Update() {
   auto& in = engine::InputSystem::Of(engine());
   if (!badgesShown_ && in.focusVisible()) ShowBadges(true);
+  // Most frames bring no key: nothing to look up then.
+  if (!in.AnyKeyDown()) return;
   if (in.GetKeyDown(engine::Key::H))
     if (MyPlayerController* me = Mine()) Narrator::Say(CardsLine(*me), NarrationPriority::Feedback);
   if (in.GetKeyDown(engine::Key::T)) Narrator::Say(TableLine(), NarrationPriority::Feedback);

@@ -96,6 +96,7 @@ class InputSystem : public EngineSystem {
   bool GetKeyDown(Key key) const;
   bool GetKeyUp(Key key) const;
   bool GetKey(Key key) const;
+  bool AnyKeyDown() const { return !down_.empty(); }
   Vec2 pointerPosition() const { return pointer_; }
   InputField* focused() const;
   void Focus(InputField* field);
