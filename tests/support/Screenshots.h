@@ -72,6 +72,31 @@ inline Rgb Mean(SDL_Surface* s, float x, float y, int radius) {
   return m;
 }
 
+// Pixels of a canvas rectangle (y up) that differ clearly from the colour at
+// its top-left corner: the ink of what is drawn there.
+inline int InkPixels(SDL_Surface* s, engine::Rect r) {
+  SDL_LockSurface(s);
+  auto at = [s](int x, int y) {
+    return static_cast<const Uint32*>(s->pixels)[y * (s->pitch / 4) + x] & 0xFFFFFF;
+  };
+  // Canvas y grows upwards, rows of the surface downwards.
+  const int x0 = static_cast<int>(r.x), x1 = static_cast<int>(r.x + r.width);
+  const int y0 = s->h - static_cast<int>(r.y + r.height), y1 = s->h - static_cast<int>(r.y);
+  const Uint32 background = at(x0, y0);
+  int ink = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) {
+      const Uint32 v = at(x, y);
+      const int d =
+          std::abs(static_cast<int>(v & 0xFF) - static_cast<int>(background & 0xFF)) +
+          std::abs(static_cast<int>((v >> 8) & 0xFF) - static_cast<int>((background >> 8) & 0xFF)) +
+          std::abs(static_cast<int>(v >> 16) - static_cast<int>(background >> 16));
+      ink += d > 120;
+    }
+  SDL_UnlockSurface(s);
+  return ink;
+}
+
 // A picture file read back in ARGB8888; s is null when it does not load.
 struct Picture {
   SDL_Surface* s = nullptr;

@@ -21,34 +21,11 @@
 
 using namespace kalvora;
 using namespace kalvora::engine;
+using kalvora::testing::InkPixels;
 using kalvora::testing::Picture;
 using protocol::Json;
 
 namespace {
-
-// Pixels of a canvas rectangle that differ clearly from its most common
-// colour on its first row: the ink of what is drawn there.
-int InkPixels(SDL_Surface* s, Rect r) {
-  SDL_LockSurface(s);
-  auto at = [s](int x, int y) {
-    return static_cast<const Uint32*>(s->pixels)[y * (s->pitch / 4) + x] & 0xFFFFFF;
-  };
-  const int x0 = static_cast<int>(r.x), x1 = static_cast<int>(r.x + r.width);
-  const int y0 = s->h - static_cast<int>(r.y + r.height), y1 = s->h - static_cast<int>(r.y);
-  const Uint32 background = at(x0, y0);
-  int ink = 0;
-  for (int y = y0; y < y1; ++y)
-    for (int x = x0; x < x1; ++x) {
-      const Uint32 v = at(x, y);
-      const int d =
-          std::abs(static_cast<int>(v & 0xFF) - static_cast<int>(background & 0xFF)) +
-          std::abs(static_cast<int>((v >> 8) & 0xFF) - static_cast<int>((background >> 8) & 0xFF)) +
-          std::abs(static_cast<int>(v >> 16) - static_cast<int>(background >> 16));
-      ink += d > 120;
-    }
-  SDL_UnlockSurface(s);
-  return ink;
-}
 
 class InviteShot : public kalvora::testing::ProgramWorld {
  protected:

@@ -12,6 +12,7 @@
 
 #include "platform/sdl/Fonts.h"
 #include "platform/sdl/Offscreen.h"
+#include "support/Screenshots.h"
 #include "support/UiWorld.h"
 #include "ui/Localization.h"
 #include "ui/Presentation.h"
@@ -19,33 +20,9 @@
 
 using namespace kalvora;
 using namespace kalvora::engine;
+using kalvora::testing::InkPixels;
 
 namespace {
-
-// How many pixels of a canvas rectangle differ clearly from its most common
-// colour: the ink of whatever text is drawn there.
-int InkPixels(SDL_Surface* s, Rect r) {
-  SDL_LockSurface(s);
-  auto at = [s](int x, int y) {
-    return static_cast<const Uint32*>(s->pixels)[y * (s->pitch / 4) + x] & 0xFFFFFF;
-  };
-  // Canvas y grows upwards, rows of the surface downwards.
-  const int x0 = static_cast<int>(r.x), x1 = static_cast<int>(r.x + r.width);
-  const int y0 = s->h - static_cast<int>(r.y + r.height), y1 = s->h - static_cast<int>(r.y);
-  const Uint32 background = at(x0, y0);
-  int ink = 0;
-  for (int y = y0; y < y1; ++y)
-    for (int x = x0; x < x1; ++x) {
-      Uint32 v = at(x, y);
-      int d =
-          std::abs(static_cast<int>(v & 0xFF) - static_cast<int>(background & 0xFF)) +
-          std::abs(static_cast<int>((v >> 8) & 0xFF) - static_cast<int>((background >> 8) & 0xFF)) +
-          std::abs(static_cast<int>(v >> 16) - static_cast<int>(background >> 16));
-      ink += d > 120;
-    }
-  SDL_UnlockSurface(s);
-  return ink;
-}
 
 class SettingsShot : public kalvora::testing::UiWorld {
  protected:
