@@ -11,7 +11,7 @@
 // EnsureSocialLogin), so that logout can sign out of them from any scene and
 // a stored Facebook sign-in refreshes the friend list at start. Each fills
 // the profile fields of GameManager and calls LoginScene::afterSocialLogin(),
-// or ends with the Part's toast and the loading cover hidden.
+// or ends with its failure toast and the loading cover hidden.
 //
 // The access tokens are kept in the encrypted preference store (never in a
 // log) so that a later start can still read the friend list and a logout can

@@ -1,6 +1,6 @@
 // Notify(app_name s, replaces_id u, app_icon s, summary s, body s,
-// actions as, hints a{sv}, expire_timeout i) -> id u, as the freedesktop
-// notification specification has it. The bus is the session's own: its
+// actions as, hints a{sv}, expire_timeout i) -> id u: the desktop
+// notification service's own method. The bus is the session's own: its
 // address from the environment or the runtime folder, never an X11
 // autolaunch (which would start a bus nobody listens on).
 #include "platform/services/DesktopNotifications.h"
