@@ -61,10 +61,6 @@ std::string Translated(const std::string& key) {
   return LocalizationManager::intance ? LocalizationManager::intance->getStringWithFont(key) : key;
 }
 
-void Bound(engine::Button* b, std::function<void()> fn) {
-  if (b) b->onClick.Add(std::move(fn));
-}
-
 // What each not-yet-landed feature will be, as its entry tells the player.
 struct FeatureText {
   const char* title;
@@ -167,14 +163,14 @@ void HomeScene::Awake() {
       &HomeScene::OnPrivateGameClick,     &HomeScene::OnCustomGameClick,
       &HomeScene::OnKittySimpleGameClick, &HomeScene::OnKittyVariationGameClick};
   for (size_t i = 0; i < buttons.modes.size() && i < kModes; ++i)
-    Bound(buttons.modes[i], [this, a = kModeActions[i]] { (this->*a)(); });
+    OnClick(buttons.modes[i], [this, a = kModeActions[i]] { (this->*a)(); });
   for (size_t i = 0; i < buttons.features.size() && i < kFeatures; ++i)
-    Bound(buttons.features[i], [this, i] {
+    OnClick(buttons.features[i], [this, i] {
       if (const auto& entry = featureEntries[i]) return entry();
       ShowFeature(static_cast<int>(i));
     });
   for (engine::Button* close : buttons.closes)
-    Bound(close, [this, close] {
+    OnClick(close, [this, close] {
       Click();
       // The popup the button sits on.
       for (auto* go = close->gameObject(); go; go = go->parent())
@@ -182,24 +178,24 @@ void HomeScene::Awake() {
     });
   if (auto* tutorial = TutorialUI ? TutorialUI->GetComponent<TutorialScript>() : nullptr) {
     for (size_t i = 0; i < buttons.tutorialNext.size(); ++i)
-      Bound(buttons.tutorialNext[i], [tutorial, i] { tutorial->Next(static_cast<int>(i)); });
-    Bound(buttons.tutorialFinish, [tutorial] { tutorial->Finish(); });
+      OnClick(buttons.tutorialNext[i], [tutorial, i] { tutorial->Next(static_cast<int>(i)); });
+    OnClick(buttons.tutorialFinish, [tutorial] { tutorial->Finish(); });
   }
-  Bound(buttons.enterCode, [this] { OnEnterTableCode(); });
-  Bound(buttons.profile, [this] { OnProfileClick(); });
-  Bound(buttons.editProfile, [this] { OnProfileEdit(); });
-  Bound(buttons.settings, [this] { OnSettings(); });
-  Bound(buttons.sound, [this] { OnSoundSetting(); });
-  Bound(buttons.help, [this] { ShowHelp(); });
-  Bound(buttons.logout, [this] { Logout(); });
-  Bound(buttons.rateNow, [this] { OnRateNow(); });
-  Bound(buttons.rateLater, [this] { RateUsLater(); });
-  Bound(buttons.invitation, [this] { OnInvititaion(); });
-  Bound(buttons.reportIssue, [this] { ReportIssue(); });
-  Bound(buttons.howToPlay, [this] { OpenHowToPlay(); });
-  Bound(buttons.privacy, [this] { OpenPrivacyPolicy(); });
-  Bound(buttons.terms, [this] { OpenTermsAndConditions(); });
-  Bound(buttons.sendLog, [this] { SendLogFile(); });
+  OnClick(buttons.enterCode, [this] { OnEnterTableCode(); });
+  OnClick(buttons.profile, [this] { OnProfileClick(); });
+  OnClick(buttons.editProfile, [this] { OnProfileEdit(); });
+  OnClick(buttons.settings, [this] { OnSettings(); });
+  OnClick(buttons.sound, [this] { OnSoundSetting(); });
+  OnClick(buttons.help, [this] { ShowHelp(); });
+  OnClick(buttons.logout, [this] { Logout(); });
+  OnClick(buttons.rateNow, [this] { OnRateNow(); });
+  OnClick(buttons.rateLater, [this] { RateUsLater(); });
+  OnClick(buttons.invitation, [this] { OnInvititaion(); });
+  OnClick(buttons.reportIssue, [this] { ReportIssue(); });
+  OnClick(buttons.howToPlay, [this] { OpenHowToPlay(); });
+  OnClick(buttons.privacy, [this] { OpenPrivacyPolicy(); });
+  OnClick(buttons.terms, [this] { OpenTermsAndConditions(); });
+  OnClick(buttons.sendLog, [this] { SendLogFile(); });
   if (menuScroll) {
     menuScroll->OnGetFocus.Add([this](int i) { menuItemGetFocus(i); });
     menuScroll->OnLostFocus.Add([this](int i) { menuItemLostFocus(i); });

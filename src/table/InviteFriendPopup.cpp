@@ -18,6 +18,7 @@
 #include "ui/Popup.h"
 #include "ui/Properties.h"
 #include "ui/SoundSetting.h"
+#include "ui/Widgets.h"
 
 namespace kalvora {
 
@@ -30,10 +31,6 @@ constexpr float kRowGap = 10;
 
 void Toast(const std::string& text) {
   if (GeneralFunction::intance) GeneralFunction::intance->showToast(text, 2.5f);
-}
-
-void Bound(engine::Button* b, std::function<void()> fn) {
-  if (b) b->onClick.Add(std::move(fn));
 }
 
 void Click() {
@@ -98,13 +95,13 @@ void InviteFriendPopup::BindReferences(engine::ReferenceBinder& b) {
 
 void InviteFriendPopup::Awake() {
   intance = this;
-  Bound(buttons.open, [this] { ShowInvitePopup(); });
-  Bound(buttons.invite, [this] { OnInviteFrinds(); });
-  Bound(buttons.share, [this] { onShareTableCode(); });
-  Bound(buttons.whatsApp, [this] { onShareOnWhatsAppTableCode(); });
-  Bound(buttons.facebook, [this] { onShareOnFBTableCode(); });
-  Bound(buttons.mail, [this] { onShareByMail(); });
-  Bound(buttons.close, [this] {
+  OnClick(buttons.open, [this] { ShowInvitePopup(); });
+  OnClick(buttons.invite, [this] { OnInviteFrinds(); });
+  OnClick(buttons.share, [this] { onShareTableCode(); });
+  OnClick(buttons.whatsApp, [this] { onShareOnWhatsAppTableCode(); });
+  OnClick(buttons.facebook, [this] { onShareOnFBTableCode(); });
+  OnClick(buttons.mail, [this] { onShareByMail(); });
+  OnClick(buttons.close, [this] {
     Click();
     if (popup) popup->Close(true);
   });

@@ -4,16 +4,24 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/engine/Component.h"
 #include "platform/engine/Math.h"
 #include "platform/engine/ui/Assets.h"
+#include "platform/engine/ui/Controls.h"
 #include "platform/engine/ui/Graphics.h"
 #include "platform/engine/ui/Media.h"
 
 namespace kalvora {
+
+// A button's click, where the scene gives the button (an optional reference
+// left out of a scene is no button).
+inline void OnClick(engine::Button* b, std::function<void()> fn) {
+  if (b) b->onClick.Add(std::move(fn));
+}
 
 // A label that shows each text of a list in turn, `speed` seconds apart,
 // and gets its own text back when stopped.

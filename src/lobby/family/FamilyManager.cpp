@@ -20,6 +20,7 @@
 #include "ui/Popup.h"
 #include "ui/Properties.h"
 #include "ui/SoundSetting.h"
+#include "ui/Widgets.h"
 
 namespace kalvora {
 
@@ -33,10 +34,6 @@ constexpr std::int64_t kSeats = 5;
 
 void Toast(const std::string& text) {
   if (GeneralFunction::intance) GeneralFunction::intance->showToast(text, 2.5f);
-}
-
-void Bound(engine::Button* b, std::function<void()> fn) {
-  if (b) b->onClick.Add(std::move(fn));
 }
 
 void Click() {
@@ -102,9 +99,9 @@ void FamilyTableItem::Configure(const nlohmann::json& p) {
 }
 
 void FamilyTableItem::Awake() {
-  Bound(playBtn, [this] { onPlay(); });
-  Bound(leaderBtn, [this] { onLeaderBoard(); });
-  Bound(sharBtn, [this] { onShare(); });
+  OnClick(playBtn, [this] { onPlay(); });
+  OnClick(leaderBtn, [this] { onLeaderBoard(); });
+  OnClick(sharBtn, [this] { onShare(); });
 }
 
 void FamilyTableItem::SetupUI(const protocol::FamilyTableRecord& record) {
@@ -217,10 +214,10 @@ void FamilyManager::BindReferences(engine::ReferenceBinder& b) {
 
 void FamilyManager::Awake() {
   if (!intance) intance = this;
-  Bound(buttons.openCreate, [this] { OpenCreateTable(); });
-  Bound(buttons.create, [this] { onCreateTable(); });
+  OnClick(buttons.openCreate, [this] { OpenCreateTable(); });
+  OnClick(buttons.create, [this] { onCreateTable(); });
   for (engine::Button* close : buttons.closes)
-    Bound(close, [close] {
+    OnClick(close, [close] {
       Click();
       for (auto* go = close->gameObject(); go; go = go->parent())
         if (auto* p = go->GetComponent<Popup>()) return p->Close(true);

@@ -16,6 +16,7 @@
 #include "ui/HintManager.h"
 #include "ui/Popup.h"
 #include "ui/SoundSetting.h"
+#include "ui/Widgets.h"
 
 namespace kalvora {
 
@@ -27,10 +28,6 @@ constexpr float kToastSeconds = 2.5f;
 
 void Toast(const std::string& text) {
   if (GeneralFunction::intance) GeneralFunction::intance->showToast(text, kToastSeconds);
-}
-
-void Bound(engine::Button* b, std::function<void()> fn) {
-  if (b) b->onClick.Add(std::move(fn));
 }
 
 std::string Trim(const std::string& s) {
@@ -83,14 +80,14 @@ void ShareDialoagManager::BindReferences(engine::ReferenceBinder& b) {
 
 void ShareDialoagManager::Awake() {
   intance = this;
-  Bound(buttons.facebook, [this] { OnFacebookShare(); });
-  Bound(buttons.whatsApp, [this] { OnWhatsAppShare(); });
-  Bound(buttons.share, [this] { OnShare(); });
-  Bound(buttons.mail, [this] { OnMailShare(); });
-  Bound(buttons.enterCode, [this] { OpenEnterCode(); });
-  Bound(buttons.submit, [this] { OnInviteCodeSubmit(); });
+  OnClick(buttons.facebook, [this] { OnFacebookShare(); });
+  OnClick(buttons.whatsApp, [this] { OnWhatsAppShare(); });
+  OnClick(buttons.share, [this] { OnShare(); });
+  OnClick(buttons.mail, [this] { OnMailShare(); });
+  OnClick(buttons.enterCode, [this] { OpenEnterCode(); });
+  OnClick(buttons.submit, [this] { OnInviteCodeSubmit(); });
   for (engine::Button* close : buttons.closes)
-    Bound(close, [close] {
+    OnClick(close, [close] {
       if (SoundSetting::intance) SoundSetting::intance->PlayBtnClick();
       for (auto* go = close->gameObject(); go; go = go->parent())
         if (auto* p = go->GetComponent<Popup>()) return p->Close(true);
