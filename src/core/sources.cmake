@@ -9,6 +9,8 @@ list(APPEND KALVORA_GAME_SOURCES
   core/HouseAds.cpp
   core/RequestChannel.cpp
   core/WebSeviceData.cpp
+  core/WebSeviceDataCalls.cpp
+  core/WebSeviceDataPictures.cpp
   core/ImageDownloader.cpp
   core/Startup.cpp
 )
