@@ -103,7 +103,7 @@ void InviteFriendPopup::Awake() {
   OnClick(buttons.mail, [this] { onShareByMail(); });
   OnClick(buttons.close, [this] {
     Click();
-    if (popup) popup->Close(true);
+    invite::CloseNow(popup);
   });
 }
 
@@ -193,7 +193,7 @@ void InviteFriendPopup::OnFriends(const protocol::OnlineFriendsAnswer& answer) {
 
 void InviteFriendPopup::OnInviteFrinds() {
   Click();
-  if (popup) popup->Close(true);
+  invite::CloseNow(popup);
   if (items.empty()) return;
   std::vector<std::string> chosen;
   for (const auto& row : items)

@@ -157,6 +157,8 @@ void FamilyLeaderboard::OnBoard(const protocol::FamilyLeaderboardAnswer& answer)
   for (const auto& e : answer.Leaderboard) {
     engine::GameObject* go = engine::Instantiate(engine(), rowTemplate, content);
     if (!go) continue;
+    // Each player's row is found by the player's id, as the friends' rows are.
+    if (!e.PlayerId.empty()) go->name = e.PlayerId;
     if (auto* t = invite::FindChildComponent<engine::Text>(go, "Name")) t->SetText(e.Name);
     if (auto* t = invite::FindChildComponent<engine::Text>(go, "Amount"))
       t->SetText(ExtentionMethods::FormatAmount(e.Amount) + "  \U0001F535");
@@ -192,7 +194,7 @@ void FamilyLeaderboard::OnBoard(const protocol::FamilyLeaderboardAnswer& answer)
 
 void FamilyLeaderboard::CloseLeaderBaord() {
   ClearRows();
-  if (popup) popup->Close(true);
+  invite::CloseNow(popup);
 }
 
 }  // namespace kalvora

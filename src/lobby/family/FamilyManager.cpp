@@ -220,7 +220,7 @@ void FamilyManager::Awake() {
     OnClick(close, [close] {
       Click();
       for (auto* go = close->gameObject(); go; go = go->parent())
-        if (auto* p = go->GetComponent<Popup>()) return p->Close(true);
+        if (auto* p = go->GetComponent<Popup>()) return invite::CloseNow(p);
     });
   if (slider) slider->onValueChanged.Add([this](float) { UpdateUI(); });
   if (CTVariationToggle)
@@ -379,7 +379,8 @@ void FamilyManager::onCreateTable() {
     Toast("Enter valid Table Name");
     return;
   }
-  if (createTablePopup) createTablePopup->Close(true);
+  // The request goes out: the form must not stay over the list its row joins.
+  invite::CloseNow(createTablePopup);
   const bool variation = CTVariationToggle && CTVariationToggle->isOn();
   const std::int64_t boot = ChosenBoot();
   const std::int64_t roomType = variation ? 7 : 6;

@@ -90,7 +90,7 @@ void InviteFriendManager::Awake() {
   if (closeBtn)
     closeBtn->onClick.Add([this] {
       if (SoundSetting::intance) SoundSetting::intance->PlayBtnClick();
-      if (_popup) _popup->Close(true);
+      invite::CloseNow(_popup);
     });
   CoreSignals::invitationReceived.Connect(
       *this, [this](const protocol::Invitation& i, bool fromLink) {
@@ -180,7 +180,9 @@ void InviteFriendManager::OnYes(InvitationItem* row) {
   const std::int64_t boot = row->bootAmount;
   Drop(row);
   Relayout();
-  if (_popup) _popup->Close(true);
+  // The list opens by itself when an invitation comes: an answer given while
+  // it still grows closes it all the same.
+  invite::CloseNow(_popup);
   GameManager::LogEvent("ACCEPT_FRIEND_INVITE");
   if (GameManager::CurrentCurrency() < 128 * boot) {
     Toast("You don't have sufficient chips. Please buy chips.");
@@ -206,7 +208,7 @@ void InviteFriendManager::OnNo(InvitationItem* row) {
   if (!row) return;
   Drop(row);
   Relayout();
-  if (inviteCountNum() == 0 && _popup) _popup->Close(true);
+  if (inviteCountNum() == 0) invite::CloseNow(_popup);
   RefreshLobby();
   GameManager::LogEvent("REJECT_FRIEND_INVITE");
 }

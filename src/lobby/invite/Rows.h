@@ -7,6 +7,7 @@
 
 #include "platform/engine/GameObject.h"
 #include "platform/engine/ui/Graphics.h"
+#include "ui/Popup.h"
 
 namespace kalvora::invite {
 
@@ -34,6 +35,13 @@ inline engine::GameObject* FindChild(engine::GameObject* go, const std::string& 
     if (auto* deeper = FindChild(child.get(), name)) return deeper;
   }
   return nullptr;
+}
+
+// Closes a popup the player is done with, also while its opening clip still
+// runs: a plain Close is dropped then, and the popup would stay on screen,
+// its dimming taking every press meant for what lies under it.
+inline void CloseNow(Popup* popup) {
+  if (popup && popup->isOpen) popup->CloseForcefully();
 }
 
 template <class T>

@@ -9,6 +9,7 @@
 #include "core/WebSeviceData.h"
 #include "lobby/HomeScene.h"
 #include "lobby/invite/InviteLinks.h"
+#include "lobby/invite/Rows.h"
 #include "platform/engine/ui/SceneFile.h"
 #include "platform/services/Desktop.h"
 #include "platform/services/Share.h"
@@ -90,7 +91,7 @@ void ShareDialoagManager::Awake() {
     OnClick(close, [close] {
       if (SoundSetting::intance) SoundSetting::intance->PlayBtnClick();
       for (auto* go = close->gameObject(); go; go = go->parent())
-        if (auto* p = go->GetComponent<Popup>()) return p->Close(true);
+        if (auto* p = go->GetComponent<Popup>()) return invite::CloseNow(p);
     });
 }
 
@@ -191,7 +192,7 @@ void ShareDialoagManager::OnInviteCodeSubmit() {
     Toast("Please enter code to submit");
     return;
   }
-  if (ECD_Dialog) ECD_Dialog->Close(true);
+  invite::CloseNow(ECD_Dialog);
   StartCoroutine(SubmitSequence(Trim(code)));
 }
 

@@ -223,4 +223,26 @@ TEST_F(FamilyTest, LeaderboardRowsShowTheirTrendAndThePlayersOwnRow) {
             "Family Simple\nBoot Amount : 100" + GameManager::CurrentCoinSprite());
 }
 
+// A quick player creates before the form has finished opening: the form
+// closes all the same, and the new table's row is there to be pressed.
+TEST_F(FamilyTest, ACreationWhileTheFormStillOpensLeavesTheNewRowPressable) {
+  ASSERT_TRUE(Begin());
+  OpenWith(Json::array(), Json::array({{{"TableValidity", 24}, {"PriceDiamond", 10}}}));
+  ClickOn("FamilyPopup/ListPopup/Box/Create");
+  ClickOn("FamilyPopup/CreatePopup/Box/Options/Content/FamilyOption/Buy");
+  family().TableName->SetText("Sharma House");
+  ClickOn("FamilyPopup/CreatePopup/Box/Form/Create");
+  ASSERT_TRUE(socket.Answer("CREATE_FAMILY_TABLE", {{"StatusCode", 200},
+                                                    {"RoomId", "700010"},
+                                                    {"Created", "2026-12-24 10:00:00"},
+                                                    {"Expire", "2026-12-25 10:00:00"},
+                                                    {"Silver", 1'000'000},
+                                                    {"Diamonds", 90}}));
+  world.Advance(0.5);
+  EXPECT_FALSE(Shows(world.Find("FamilyPopup/CreatePopup")));
+  ASSERT_EQ(family().Rows().size(), 1u);
+  ClickOn(family().Rows()[0]->playBtn->gameObject());
+  EXPECT_EQ(GameManager::RoomId, "700010");
+}
+
 }  // namespace
