@@ -17,6 +17,7 @@
 #include "lobby/spin/RewardsAds.h"
 #include "platform/engine/ui/Controls.h"
 #include "scene/screens/ProgramWorld.h"
+#include "ui/HintManager.h"
 #include "ui/Localization.h"
 #include "ui/Popup.h"
 #include "ui/SoundSetting.h"
@@ -562,6 +563,47 @@ TEST_F(LobbyTest, TheBackgroundLeansTowardsThePointerATenthOfTheWayEachFrame) {
   world.Frames(60);
   EXPECT_NEAR(layer->rect.anchoredPosition.x - home, lobby().moveMentValue, 0.1f);
   EXPECT_LT(lobby().girlAnimation->value, 0.01f);
+}
+
+// A hint points at its entry and leaves it to be pressed while it shows.
+TEST_F(LobbyTest, AShownHintLeavesTheEntryItPointsAtPressable) {
+  Arrive();
+  const std::pair<HintNames, const char*> hints[] = {
+      {HintNames::LeaderboardHint, "Canvas/Features/Leaderboard"},
+      {HintNames::InviteHint, "Canvas/Features/Invite"}};
+  for (const auto& [hint, entry] : hints) {
+    SCOPED_TRACE(entry);
+    lobby().hintManager->showHint(hint, true, 0, 4);
+    world.Advance(0.5);
+    CanvasGroup* bubble = lobby().hintManager->chatMessageUI[static_cast<size_t>(hint)];
+    ASSERT_TRUE(bubble->gameObject()->activeInHierarchy());
+    EXPECT_FLOAT_EQ(bubble->alpha, 1);
+    // Just above its entry, over it from side to side.
+    const Rect b = bubble->gameObject()->WorldRect();
+    const Rect e = world.Find(entry)->WorldRect();
+    EXPECT_GE(b.y, e.y + e.height);
+    EXPECT_LT(b.y - (e.y + e.height), 40);
+    EXPECT_LT(b.x, e.x + e.width / 2);
+    EXPECT_GT(b.x + b.width, e.x + e.width / 2);
+    // Pressed on its every part, the entry takes the press; never the bubble.
+    auto within = [&](GameObject* hit) {
+      for (GameObject* g = hit; g; g = g->parent())
+        if (g == world.Find(entry)) return true;
+      return false;
+    };
+    auto& input = InputSystem::Of(world.engine());
+    for (float fx : {0.05f, 0.5f, 0.95f})
+      for (float fy : {0.05f, 0.5f, 0.95f})
+        EXPECT_TRUE(within(input.HitTest({e.x + e.width * fx, e.y + e.height * fy})))
+            << fx << "," << fy;
+    EXPECT_NE(input.HitTest({b.x + b.width / 2, b.y + b.height / 2}), bubble->gameObject());
+    ClickOn(entry);
+    world.Advance(0.5);
+    ASSERT_NE(Popup::current, nullptr);
+    EXPECT_TRUE(Popup::current->isOpen);
+    Popup::current->CloseForcefully();
+    world.Advance(5);
+  }
 }
 
 }  // namespace
