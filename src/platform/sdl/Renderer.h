@@ -19,8 +19,12 @@
 //   ParticleEffect  its live particles as soft dots
 //   Dropdown   while open, its list over everything (see DropdownOptionRect)
 //
-// Nothing is drawn when the frame would look the same as the last one drawn
-// (the commands of a frame are hashed). Pictures are uploaded once per file;
+// Only what changed is drawn again: each command's look and pixels are
+// compared with the last drawn frame's (DirtyRegion), and the commands that
+// reach the changed rectangles are drawn again inside them, onto what the
+// target kept of the last frame. Nothing is drawn when nothing changed. A
+// target that keeps nothing between frames (SetRetained(false)), a new size,
+// a forced frame and the first one are drawn whole. Pictures are uploaded once per file;
 // a sprite that holds still at a size or angle other than its own is
 // resampled once into a texture of that size (area averaging, bilinear
 // turning) and then copied 1:1, so a steady frame neither scales nor turns
@@ -42,6 +46,7 @@
 #include "platform/engine/ui/Controls.h"
 #include "platform/engine/ui/Graphics.h"
 #include "platform/engine/ui/Media.h"
+#include "platform/sdl/DirtyRegion.h"
 #include "platform/sdl/Pixels.h"
 #include "platform/sdl/TextLayout.h"
 
@@ -84,6 +89,15 @@ class Renderer {
   // Draws the tree into the target (not presented). Returns false, leaving
   // the target alone, when nothing would change and force is false.
   bool Draw(engine::Engine& engine, bool force = false);
+  // The rectangles of the output the last drawn frame changed (the whole
+  // output when it was drawn whole): what a window must show anew.
+  const std::vector<SDL_Rect>& drawnRects() const { return dirty_.rects(); }
+  // Whether the target still holds the last frame when the next is drawn
+  // (a surface does; a GPU's back buffer after presenting does not).
+  void SetRetained(bool retained) { retained_ = retained; }
+  // The target was replaced (a window's surface after a resize): every
+  // texture of the old one is gone, the next frame is drawn whole.
+  void Retarget(SDL_Renderer* target);
   // A picture waits to be resampled: the next Draw improves the frame even
   // if nothing else changes.
   bool wantsRefine() const { return refine_; }
@@ -97,6 +111,8 @@ class Renderer {
     size_t skipped = 0;      // frames left alone (nothing changed)
     size_t bakedBytes = 0;   // resampled pictures kept now
     size_t cachedTexts = 0;  // text textures kept now
+    long lastPixels = 0;     // pixels the last drawn frame drew again
+    double pixels = 0;       // pixels drawn again, in all
   };
   const Stats& stats() const { return stats_; }
 
@@ -149,11 +165,16 @@ class Renderer {
                      const TextStyle& style);
   SDL_Texture* Upload(const Pixels& pixels);
 
-  void Execute();
+  void Resolve();
+  void Execute(const std::vector<SDL_Rect>& rects);
   void DrawCommand(const Command& c, const SDL_Rect* hole);
   bool HiddenPart(size_t index, SDL_Rect& hole) const;
   void CopyAround(SDL_Texture* texture, const SDL_Rect& dst, const SDL_Rect* hole);
   void DrawSlices(const Command& c);
+  static SDL_Rect BakedRect(const Command& c, const Baked& b);
+  static bool OneToOne(const Command& c);
+  static SDL_Rect SourceRect(const Command& c);
+  static SDL_Rect OneToOneRect(const Command& c);
   Baked* FindOrBake(const BakeKey& key, bool& pending);
   void Evict();
 
@@ -162,7 +183,8 @@ class Renderer {
   Stats stats_;
   bool refine_ = false;
   bool drewOnce_ = false;
-  uint64_t lastHash_ = 0;
+  bool retained_ = true;
+  DirtyRegion dirty_;
   uint64_t pass_ = 0;
 
   std::unordered_map<std::string, std::unique_ptr<Source>> files_;
