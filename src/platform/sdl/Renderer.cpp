@@ -21,7 +21,6 @@ void FindOpen(const GameObject& go, engine::Dropdown*& out) {
   for (const auto& c : go.children()) FindOpen(*c, out);
 }
 
-
 }  // namespace
 
 // ------------------------------------------------------------- geometry ---

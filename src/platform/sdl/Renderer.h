@@ -89,8 +89,8 @@ class Renderer {
   // Draws the tree into the target (not presented). Returns false, leaving
   // the target alone, when nothing would change and force is false.
   bool Draw(engine::Engine& engine, bool force = false);
-  // The rectangles of the output the last drawn frame changed (the whole
-  // output when it was drawn whole): what a window must show anew.
+  // The rectangles of the output the last Draw changed (the whole output
+  // when it drew all, none when it drew nothing): what a window shows anew.
   const std::vector<SDL_Rect>& drawnRects() const { return dirty_.rects(); }
   // Whether the target still holds the last frame when the next is drawn
   // (a surface does; a GPU's back buffer after presenting does not).

@@ -46,7 +46,6 @@ Pixels LoadPicture(const std::string& file) {
   return p;
 }
 
-
 const char* IconPath(engine::GlyphIcon icon) {
   switch (icon) {
     case engine::GlyphIcon::GoldCoin:

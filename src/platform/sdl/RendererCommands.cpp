@@ -290,7 +290,8 @@ void Renderer::Resolve() {
     if (c.clip >= 0) h.Add(clips_[static_cast<size_t>(c.clip)]);
     h.Add(c.slice);
     h.Add(c.sliceScale);
-    for (int k = 0; k < c.vertexCount; ++k) h.Add(vertices_[static_cast<size_t>(c.firstVertex + k)]);
+    for (int k = 0; k < c.vertexCount; ++k)
+      h.Add(vertices_[static_cast<size_t>(c.firstVertex + k)]);
     dirty_.Add(h.h, b, exact);
   }
 }

@@ -76,7 +76,9 @@ struct Renderer::Command {
 // Canvas coordinates of an element's local space: x' = a x + c y + tx.
 struct Renderer::Xform {
   float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
-  engine::Vec2 Apply(engine::Vec2 p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
+  engine::Vec2 Apply(engine::Vec2 p) const {
+    return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty};
+  }
   Xform Then(const Xform& l) const {
     return {a * l.a + c * l.b, b * l.a + d * l.b,        a * l.c + c * l.d,
             b * l.c + d * l.d, a * l.tx + c * l.ty + tx, b * l.tx + d * l.ty + ty};

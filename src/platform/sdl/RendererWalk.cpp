@@ -19,7 +19,7 @@ using renderer::Intersect;
 using renderer::ToSdl;
 
 namespace {
-constexpr int kTextPad = 2;                  // TextLayout's margin, in pixels
+constexpr int kTextPad = 2;  // TextLayout's margin, in pixels
 }  // namespace
 
 void Renderer::EmitQuad(Walk& w, Source* src, SDL_FRect srcRect, const Xform& m, Rect local,

@@ -87,15 +87,20 @@ SdlWindow::SdlWindow(engine::Engine& engine, const WindowOptions& options) : eng
   }
   SDL_SetWindowMinimumSize(window_, 480, 270);
   if (!options.software) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
-  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  if (renderer_) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer_, &info) == 0)
+      platform::Log("Window", std::string("renderer: ") + (info.name ? info.name : "?"));
+  } else {
+    software_ = true;
+    if (Resurface()) platform::Log("Window", "renderer: software, onto the window surface");
+  }
   if (!renderer_) {
     error_ = std::string("renderer: ") + SDL_GetError();
     return;
   }
-  SDL_RendererInfo info{};
-  if (SDL_GetRendererInfo(renderer_, &info) == 0)
-    platform::Log("Window", std::string("renderer: ") + (info.name ? info.name : "?"));
   drawer_ = std::make_unique<Renderer>(renderer_);
+  drawer_->SetRetained(software_);
   wakeEvent_ = SDL_RegisterEvents(1);
   const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
   eventWaits_ = driver != "dummy" && driver != "offscreen";
@@ -110,6 +115,35 @@ SdlWindow::SdlWindow(engine::Engine& engine, const WindowOptions& options) : eng
         return out;
       });
   engine_.AddSystem(this);
+}
+
+bool SdlWindow::Resurface() {
+  // The old renderer's textures go with it; the surface it drew on may be
+  // freed by the next SDL_GetWindowSurface.
+  if (drawer_) drawer_->ClearCaches();
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  renderer_ = nullptr;
+  surfaceStale_ = false;
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (surface) renderer_ = SDL_CreateSoftwareRenderer(surface);
+  if (!renderer_) {
+    platform::Log("Window", std::string("window surface: ") + SDL_GetError());
+    return false;
+  }
+  if (drawer_) drawer_->Retarget(renderer_);
+  redraw_ = true;
+  return true;
+}
+
+void SdlWindow::Present() {
+  SDL_RenderPresent(renderer_);  // runs what was queued; on a GPU, shows it
+  if (!software_) return;
+  const auto& rects = drawer_->drawnRects();
+  if (SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size())) != 0) {
+    // Resized before the event came: draw the next frame whole on a new surface.
+    surfaceStale_ = true;
+    redraw_ = true;
+  }
 }
 
 SdlWindow::~SdlWindow() {
@@ -172,9 +206,12 @@ bool SdlWindow::Handle(const SDL_Event& e) {
       return true;
     case SDL_WINDOWEVENT:
       switch (e.window.event) {
-        case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_RESIZED:
+          surfaceStale_ = software_;
+          redraw_ = true;
+          return true;
+        case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SHOWN:
           redraw_ = true;
           return true;
@@ -268,9 +305,10 @@ void SdlWindow::OnDraw(engine::Engine& e) {
     else
       SDL_StopTextInput();
   }
+  if (surfaceStale_ && !Resurface()) return;
   bool force = redraw_;
   redraw_ = false;
-  if (drawer_->Draw(e, force)) SDL_RenderPresent(renderer_);
+  if (drawer_->Draw(e, force)) Present();
 }
 
 bool SdlWindow::Busy() const {
@@ -312,6 +350,10 @@ bool SdlWindow::SaveScreenshot(const std::string& file, std::string& error) {
     error = error_;
     return false;
   }
+  if (surfaceStale_ && !Resurface()) {
+    error = error_ = std::string("window surface: ") + SDL_GetError();
+    return false;
+  }
   int w = 0, h = 0;
   SDL_GetRendererOutputSize(renderer_, &w, &h);
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
@@ -325,7 +367,7 @@ bool SdlWindow::SaveScreenshot(const std::string& file, std::string& error) {
   bool ok =
       SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch) == 0;
   if (!ok) error = std::string("read pixels: ") + SDL_GetError();
-  SDL_RenderPresent(renderer_);
+  Present();
   if (ok && IMG_SavePNG(s, file.c_str()) != 0) {
     error = "cannot write " + file + ": " + IMG_GetError();
     ok = false;

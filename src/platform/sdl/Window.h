@@ -8,6 +8,13 @@
 // that changes nothing on screen draws nothing either. While something moves
 // the loop runs at the display's refresh rate (refreshRate()).
 //
+// Drawing: on a GPU renderer every drawn frame is drawn whole (its back
+// buffer keeps nothing once presented, and the GPU does the pixel work). In
+// software the renderer draws onto the window's own surface, which keeps the
+// last frame, so only the rectangles that changed are drawn and handed to the
+// display (SDL_UpdateWindowSurfaceRects); a new size gets a new surface and a
+// whole frame.
+//
 // A press on an open drop-down's list chooses that option (and one anywhere
 // else closes the list) before the engine's routing sees it: the list is
 // drawn over everything, so it is hit first.
@@ -63,12 +70,17 @@ class SdlWindow final : public engine::EngineSystem, public engine::LoopWaiter {
 
  private:
   bool Handle(const SDL_Event& e);
+  // The software renderer onto the window's current surface.
+  bool Resurface();
+  void Present();
   engine::Vec2 ToCanvas(int windowX, int windowY) const;
   bool PickFromOpenList(engine::Vec2 p, bool down);
 
   engine::Engine& engine_;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
+  bool software_ = false;      // drawing onto the window surface
+  bool surfaceStale_ = false;  // the window's size changed: its surface is gone
   std::unique_ptr<Renderer> drawer_;
   std::string error_;
   Uint32 wakeEvent_ = 0;

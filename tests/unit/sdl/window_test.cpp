@@ -170,4 +170,50 @@ TEST_F(WindowTest, AWakeUpEndsTheWait) {
   EXPECT_LT(std::chrono::steady_clock::now() - again, std::chrono::seconds(15));
 }
 
+// In software the window's own surface keeps the last frame: a box that
+// moves is drawn again with what lay under it, the rest is left alone, and
+// the window shows the new frame. A new size is drawn whole.
+TEST_F(WindowTest, OnlyWhatChangedIsDrawnAndShown) {
+  auto pixel = [&](int x, int y) {
+    SDL_Surface* s = SDL_GetWindowSurface(window->window());
+    SDL_LockSurface(s);
+    const uint32_t raw = static_cast<const uint32_t*>(s->pixels)[y * (s->pitch / 4) + x];
+    SDL_UnlockSurface(s);
+    Uint8 r = 0, g = 0, b = 0;
+    SDL_GetRGB(raw, s->format, &r, &g, &b);
+    return (uint32_t{r} << 16) | (uint32_t{g} << 8) | b;
+  };
+  GameObject* back = world.engine().CreateObject("Back");
+  back->rect.anchorMin = {0, 0};
+  back->rect.anchorMax = {1, 1};
+  back->AddComponent<Image>()->color = {0, 0, 1, 1};
+  GameObject* box = world.engine().CreateObject("Box");
+  box->rect.anchorMin = box->rect.anchorMax = {0, 0};
+  box->rect.anchoredPosition = {200, 200};
+  box->rect.sizeDelta = {100, 100};
+  box->AddComponent<Image>()->color = {1, 0, 0, 1};
+  world.Frames(1);
+  const auto& rects = window->drawer().drawnRects();
+  ASSERT_EQ(rects.size(), 1u);
+  EXPECT_EQ(rects[0].w, 960);
+  box->rect.anchoredPosition = {1400, 600};
+  world.Frames(1);
+  ASSERT_FALSE(rects.empty());
+  long area = 0;
+  for (const SDL_Rect& r : rects) area += static_cast<long>(r.w) * r.h;
+  EXPECT_LT(area, 960L * 540 / 10);
+  // Canvas (200, 200) is window (100, 440); (1400, 600) is (700, 240).
+  EXPECT_EQ(pixel(100, 440) & 0xffffff, 0x0000ffu);
+  EXPECT_EQ(pixel(700, 240) & 0xffffff, 0xff0000u);
+
+  SDL_SetWindowSize(window->window(), 640, 360);
+  window->PumpEvents();
+  world.Frames(1);
+  ASSERT_EQ(rects.size(), 1u);
+  EXPECT_EQ(rects[0].w, 640);
+  EXPECT_EQ(rects[0].h, 360);
+  EXPECT_EQ(pixel(20, 20) & 0xffffff, 0x0000ffu);
+  EXPECT_EQ(pixel(1400 / 3, 360 - 600 / 3) & 0xffffff, 0xff0000u);
+}
+
 }  // namespace
