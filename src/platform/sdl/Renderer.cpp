@@ -99,6 +99,8 @@ bool Renderer::Draw(engine::Engine& engine, bool force) {
   if (pass_ % 120 == 0) Evict();
   stats_.bakedBytes = bakedBytes_;
   stats_.cachedTexts = texts_.size();
+  stats_.pictureBytes = pictureBytes_;
+  stats_.textureBytes = textureBytes_;
   return true;
 }
 

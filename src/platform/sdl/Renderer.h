@@ -105,14 +105,16 @@ class Renderer {
 
   struct Stats {
     size_t commands = 0;
-    size_t textRenders = 0;  // texts laid out and drawn anew, in all
-    size_t bakes = 0;        // pictures resampled, in all
-    size_t draws = 0;        // frames drawn
-    size_t skipped = 0;      // frames left alone (nothing changed)
-    size_t bakedBytes = 0;   // resampled pictures kept now
-    size_t cachedTexts = 0;  // text textures kept now
-    long lastPixels = 0;     // pixels the last drawn frame drew again
-    double pixels = 0;       // pixels drawn again, in all
+    size_t textRenders = 0;   // texts laid out and drawn anew, in all
+    size_t bakes = 0;         // pictures resampled, in all
+    size_t draws = 0;         // frames drawn
+    size_t skipped = 0;       // frames left alone (nothing changed)
+    size_t bakedBytes = 0;    // resampled pictures kept now
+    size_t cachedTexts = 0;   // text textures kept now
+    size_t pictureBytes = 0;  // pictures' own pixels kept for resampling now
+    size_t textureBytes = 0;  // pictures and texts uploaded, now (resampled ones aside)
+    long lastPixels = 0;      // pixels the last drawn frame drew again
+    double pixels = 0;        // pixels drawn again, in all
   };
   const Stats& stats() const { return stats_; }
 
@@ -126,7 +128,7 @@ class Renderer {
   // turn (tenths of a degree), nine-slice or not, and its colour multiplied in
   // (so that the copy needs no per-pixel colour work).
   struct BakeKey {
-    const Source* source;
+    Source* source;
     int width, height, angle;
     int border;  // nine-slice: the corners' size in output pixels (0: not sliced)
     uint32_t tint;
@@ -176,6 +178,7 @@ class Renderer {
   static SDL_Rect SourceRect(const Command& c);
   static SDL_Rect OneToOneRect(const Command& c);
   Baked* FindOrBake(const BakeKey& key, bool& pending);
+  const Pixels* PixelsOf(Source& s);
   void Evict();
 
   SDL_Renderer* target_;
@@ -194,6 +197,7 @@ class Renderer {
   std::unordered_map<int, Pixels> icons_;
   std::unordered_map<BakeKey, std::unique_ptr<Baked>, BakeKeyHash> baked_;
   size_t bakedBytes_ = 0;
+  size_t pictureBytes_ = 0, textureBytes_ = 0;  // counted when caches are trimmed
   size_t bakesThisPass_ = 0;
   // Sizes that missed the resampled cache in the last drawn frame and in
   // this one: one that misses twice running holds still and is resampled.

@@ -19,6 +19,7 @@ constexpr size_t kMaxBakesPerPass = 32;
 constexpr size_t kBakedBudget = 160u << 20;  // bytes of resampled textures kept
 constexpr uint64_t kTextIdlePasses = 600;    // frames an unused text texture is kept
 constexpr uint64_t kBakedIdlePasses = 3600;  // frames an unused resampled picture is kept
+constexpr uint64_t kPixelsIdlePasses = 600;  // frames a picture's own pixels wait to be resampled
 
 Pixels PixelsFromSurface(SDL_Surface* s) {
   Pixels out;
@@ -112,6 +113,9 @@ Renderer::Source* Renderer::SpriteSource(const engine::Sprite& sprite) {
     s->opaque = s->pixels.Opaque();
     s->inset = s->pixels.OpaqueInset();
     s->texture = Upload(s->pixels);
+    s->file = sprite.file;
+    s->resamplable = !s->pixels.empty();
+    s->pixelsPass = pass_;
     it = files_.emplace(sprite.file, std::move(s)).first;
   }
   Source* s = it->second.get();
@@ -181,6 +185,7 @@ Renderer::Source* Renderer::SolidSource() {
     solid_->width = solid_->height = 1;
     solid_->opaque = true;
     solid_->inset = 0;
+    solid_->resamplable = true;
   }
   return solid_.get();
 }
@@ -252,13 +257,15 @@ Renderer::Baked* Renderer::FindOrBake(const BakeKey& key, bool& pending) {
     pending = true;
     return nullptr;
   }
-  const Source* s = key.source;
+  Source* s = key.source;
+  const Pixels* from = PixelsOf(*s);
+  if (!from) return nullptr;
   Pixels p;
   if (key.border > 0) {
     const int b = std::max(1, std::min(s->width, s->height) / 2 - 1);
-    p = NineSlice(s->pixels, key.width, key.height, b, key.border);
+    p = NineSlice(*from, key.width, key.height, b, key.border);
   } else {
-    p = Resize(s->pixels, key.width, key.height);
+    p = Resize(*from, key.width, key.height);
   }
   Tint(p, static_cast<uint8_t>(key.tint >> 24), static_cast<uint8_t>(key.tint >> 16),
        static_cast<uint8_t>(key.tint >> 8), static_cast<uint8_t>(key.tint));
@@ -275,6 +282,19 @@ Renderer::Baked* Renderer::FindOrBake(const BakeKey& key, bool& pending) {
   stats_.bakes += 1;
   bakesThisPass_ += 1;
   return baked_.emplace(key, std::move(b)).first->second.get();
+}
+
+const Pixels* Renderer::PixelsOf(Source& s) {
+  s.pixelsPass = pass_;
+  if (s.pixels.empty() && !s.file.empty()) {
+    s.pixels = LoadPicture(s.file);
+    // Changed on disk: resampled from the picture that was uploaded, or not at all.
+    if (s.pixels.width != s.width || s.pixels.height != s.height) {
+      s.pixels = Pixels{};
+      s.resamplable = false;
+    }
+  }
+  return s.pixels.empty() ? nullptr : &s.pixels;
 }
 
 void Renderer::Evict() {
@@ -294,6 +314,33 @@ void Renderer::Evict() {
     bakedBytes_ -= it->second->bytes;
     it = baked_.erase(it);
   }
+  // A picture's own pixels are kept only while it is resampled now and
+  // then (its texture draws it): the table's background, drawn 1:1, needs
+  // them never, a card face again only when it meets a new size. A picture
+  // not drawn for a minute goes whole, its resampled copies with it.
+  std::erase_if(baked_, [&](const auto& entry) {
+    const Source* s = entry.first.source;
+    if (s->file.empty() || pass_ - s->lastPass <= kBakedIdlePasses) return false;
+    bakedBytes_ -= entry.second->bytes;
+    return true;
+  });
+  pictureBytes_ = 0;
+  textureBytes_ = 0;
+  for (auto it = files_.begin(); it != files_.end();) {
+    Source& s = *it->second;
+    if (pass_ - s.lastPass > kBakedIdlePasses) {
+      it = files_.erase(it);
+      continue;
+    }
+    if (pass_ - s.pixelsPass > kPixelsIdlePasses) s.pixels = Pixels{};
+    pictureBytes_ += s.pixels.rgba.size();
+    textureBytes_ += static_cast<size_t>(s.width) * s.height * 4;
+    ++it;
+  }
+  for (const auto& [k, s] : textures_)
+    textureBytes_ += static_cast<size_t>(s->width) * s->height * 4;
+  for (const auto& [k, e] : texts_)
+    textureBytes_ += static_cast<size_t>(e->source.width) * e->source.height * 4;
   if (bakedBytes_ <= kBakedBudget) return;
   std::vector<std::pair<uint64_t, BakeKey>> order;
   for (const auto& [k, b] : baked_) order.emplace_back(b->lastPass, k);

@@ -23,7 +23,12 @@ struct Renderer::Source {
   int inset = -1;  // Pixels::OpaqueInset of the picture
   uint64_t version = 0;
   uint64_t lastPass = 0;
-  Pixels pixels;                           // kept for resampling (sprite files)
+  // A picture from a file can be resampled: its pixels are kept while it
+  // is, and read from the file again when it is after a long while.
+  std::string file;
+  bool resamplable = false;
+  Pixels pixels;
+  uint64_t pixelsPass = 0;                 // when the pixels were last resampled
   std::shared_ptr<engine::Texture> owner;  // for pictures made in memory
   Source() = default;
   Source(const Source&) = delete;

@@ -57,13 +57,13 @@ void Renderer::EmitQuad(Walk& w, Source* src, SDL_FRect srcRect, const Xform& m,
     const float k =
         std::min({1.f, local.width / (2 * sliceBorder), local.height / (2 * sliceBorder)});
     c.sliceScale = k * c.h / local.height;
-    c.bakeable = bakeable && !src->pixels.empty();
+    c.bakeable = bakeable && src->resamplable;
   } else if (!src) {
     // A plain colour: filled directly when opaque and upright, else a tinted
     // picture once it holds still.
     c.bakeable = bakeable && c.color.a != 255 && c.angle == 0;
   } else {
-    c.bakeable = bakeable && !src->pixels.empty() && c.flip == SDL_FLIP_NONE && srcRect.x == 0 &&
+    c.bakeable = bakeable && src->resamplable && c.flip == SDL_FLIP_NONE && srcRect.x == 0 &&
                  srcRect.y == 0 && srcRect.w == src->width && srcRect.h == src->height &&
                  (std::abs(c.w - src->width) >= 0.5f || std::abs(c.h - src->height) >= 0.5f ||
                   c.angle != 0 || !white);

@@ -205,6 +205,42 @@ TEST_F(RendererTest, SpritesAreDrawnFromTheirFilesAndResampledWhenStill) {
   EXPECT_TRUE(Black(PixelAt(out, 1400, 680)));
 }
 
+// A picture's own pixels are let go once it has not been resampled for a
+// while (its texture draws it), and read from its file again for the next
+// size it meets; one not drawn for a minute goes whole.
+TEST_F(RendererTest, PicturesKeepTheirPixelsOnlyWhileTheyAreResampled) {
+  sdl::Offscreen out(1920, 1080);
+  GameObject* card = At("Card", {400, 400}, {120, 168});
+  ASSERT_TRUE(card->AddComponent<Image>()->SetSprite("Cards/Close"));
+  GameObject* dot = Box("Moving", {0.9f, 0.9f, 0.01f, 0.01f}, {0, 1, 0, 1});
+  auto& stats = out.drawer().stats();
+  auto frames = [&](int n) {
+    for (int i = 0; i < n; ++i) {
+      dot->rect.anchoredPosition.x = static_cast<float>(i % 2);  // something to draw
+      out.drawer().Draw(world.engine());
+    }
+  };
+  frames(3);
+  ASSERT_EQ(stats.bakes, 1u);
+  EXPECT_EQ(stats.pictureBytes, 0u);  // counted when the caches are trimmed
+  frames(120);
+  EXPECT_EQ(stats.pictureBytes, 240u * 336 * 4);
+  frames(600);
+  EXPECT_EQ(stats.pictureBytes, 0u);
+  EXPECT_GE(stats.textureBytes, 240u * 336 * 4);
+  // A new size: resampled from the file read again, the back's deep red.
+  card->rect.sizeDelta = {180, 252};
+  frames(3);
+  EXPECT_EQ(stats.bakes, 2u);
+  Rgba mid = PixelAt(out, 400 - 90 + 25, 1080 - 400);
+  EXPECT_GT(mid.r, 100);
+  EXPECT_LT(mid.g, 60);
+  card->SetActive(false);
+  frames(3720);
+  EXPECT_LT(stats.textureBytes, 240u * 336 * 4);
+  EXPECT_EQ(stats.bakedBytes, 0u);
+}
+
 TEST_F(RendererTest, APileShowsTheEdgesOfTheCardsBelow) {
   // A red card under a blue one that lies 20 units further right: the red
   // strip stays, and what the blue card covers is blue.
