@@ -1,6 +1,7 @@
 // Screenshots for the scene tests: the world drawn by the real renderer
 // offscreen, written as a PNG and read back as a person's viewer would, and
-// the colours found in it. Header only, for programs that link kalvora_sdl.
+// the colours found in it; ShotTest, the fixture every screenshot test of a
+// world starts from. Header only, for programs that link kalvora_sdl.
 #pragma once
 
 #include <SDL.h>
@@ -17,6 +18,10 @@
 #include <gtest/gtest.h>
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/ui/Assets.h"
+#include "platform/engine/ui/RichText.h"
+#include "platform/sdl/Fonts.h"
 #include "platform/sdl/Offscreen.h"
 #include "support/Files.h"
 
@@ -124,5 +129,68 @@ inline std::unique_ptr<Picture> Shoot(engine::Engine& engine, const std::filesys
   EXPECT_NE(picture->s, nullptr) << IMG_GetError();
   return picture;
 }
+
+// The point at (fx, fy) of an element's rectangle (y up), in screen pixels
+// (y down).
+inline SDL_FPoint OnScreen(const engine::GameObject* go, float fx, float fy) {
+  const engine::Vec2 size = go->size();
+  const engine::Vec2 p =
+      go->LocalToWorld({(fx - go->rect.pivot.x) * size.x, (fy - go->rect.pivot.y) * size.y});
+  return {p.x, 1080 - p.y};
+}
+
+// The shot at (fx, fy) of an element against its sprite's own picture there:
+// the largest channel difference of the two mean colours (of a square of
+// shotRadius around the point on the shot, of 3 on the picture). 255 when the
+// picture does not load.
+inline float AgainstSprite(SDL_Surface* shot, const engine::GameObject* go,
+                           const std::string& sprite, float fx = 0.5f, float fy = 0.5f,
+                           int shotRadius = 3) {
+  Picture pic(engine::Assets::LoadSprite(sprite)->file);
+  EXPECT_NE(pic.s, nullptr) << sprite;
+  if (!pic.s) return 255;
+  const SDL_FPoint at = OnScreen(go, fx, fy);
+  const Rgb want = Mean(pic.s, fx * pic.s->w, (1 - fy) * pic.s->h, 3);
+  return Mean(shot, at.x, at.y, shotRadius).Distance(want);
+}
+
+// The texts measured by the real fonts for as long as a screenshot test runs;
+// false (and the stand-in metrics kept) when the font library has none.
+inline bool InstallRealFonts() {
+  static sdl::SdlFontMetrics metrics;
+  if (!sdl::FontLibrary::Instance().available()) return false;
+  engine::FontMetrics::Install(&metrics);
+  return true;
+}
+
+inline void RemoveRealFonts() {
+  engine::FontMetrics::Install(nullptr);
+}
+
+// A screenshot test of a world (anything with a TestWorld `world`): the real
+// fonts from its set-up to its tear-down, the folder of its pictures, and
+// shots and ink counted by the world's own elements.
+template <class World>
+class ShotTest : public World {
+ protected:
+  void SetUp() override {
+    World::SetUp();
+    realFonts = InstallRealFonts();
+  }
+  void TearDown() override {
+    RemoveRealFonts();
+    World::TearDown();
+  }
+  std::unique_ptr<Picture> Shoot(const std::string& name) {
+    return testing::Shoot(this->world.engine(), shots.path() / name);
+  }
+  int Ink(const Picture& p, const engine::GameObject* go) {
+    return InkPixels(p.s, go->WorldRect());
+  }
+  int Ink(const Picture& p, const std::string& path) { return Ink(p, this->world.Find(path)); }
+
+  bool realFonts = false;
+  ShotsFolder shots;
+};
 
 }  // namespace kalvora::testing

@@ -14,9 +14,7 @@
 #include "lobby/family/FamilyManager.h"
 #include "lobby/invite/InviteFriendManager.h"
 #include "lobby/invite/ShareDialoagManager.h"
-#include "platform/sdl/Fonts.h"
-#include "scene/screens/ProgramWorld.h"
-#include "support/Screenshots.h"
+#include "scene/lobby/LobbyShot.h"
 #include "ui/Popup.h"
 
 using namespace kalvora;
@@ -27,38 +25,16 @@ using protocol::Json;
 
 namespace {
 
-class InviteShot : public kalvora::testing::ProgramWorld {
+class InviteShot : public kalvora::testing::LobbyShotTest {
  protected:
   void SetUp() override {
-    ProgramWorld::SetUp();
-    static sdl::SdlFontMetrics metrics;
-    ASSERT_TRUE(sdl::FontLibrary::Instance().available());
-    FontMetrics::Install(&metrics);
-    LobbyRewards::ResetForTests();
-    LobbyRewards::currentAds = 4;  // no popup over the lobby
-    socket.connected = true;
-    ASSERT_TRUE(Start("HomeScene"));
-    GameManager::bootAmountList = {100, 500, 1000, 5000, 10000, 50000};
-    GameManager::UserId = "42";
-    GameManager::Silver = 2'480'000;
-    GameManager::Diamonds = 125;
-    GameManager::PlayerName = "Mira";
-    GameManager::InviteCode = "MIRA42";
-    world.Advance(2);
-    HomeScene::intance->UpdateGUI();
+    ASSERT_NO_FATAL_FAILURE(LobbyShotTest::SetUp());
+    Open([] {
+      Mira();
+      GameManager::UserId = "42";
+      GameManager::InviteCode = "MIRA42";
+    });
   }
-  void TearDown() override {
-    LobbyRewards::ResetForTests();
-    FontMetrics::Install(nullptr);
-    ProgramWorld::TearDown();
-  }
-  std::unique_ptr<Picture> Shoot(const std::string& name) {
-    return kalvora::testing::Shoot(world.engine(), shots.path() / name);
-  }
-  int Ink(const Picture& p, GameObject* go) { return InkPixels(p.s, go->WorldRect()); }
-  int Ink(const Picture& p, const std::string& path) { return Ink(p, world.Find(path)); }
-
-  kalvora::testing::ShotsFolder shots;
 };
 
 TEST_F(InviteShot, TheInvitationList) {

@@ -16,10 +16,8 @@
 #include "lobby/leaderboard/LeaderboardManger.h"
 #include "lobby/news/NewsPopup.h"
 #include "lobby/news/UpdateGameManager.h"
-#include "platform/sdl/Fonts.h"
 #include "platform/services/RemoteSettings.h"
-#include "scene/screens/ProgramWorld.h"
-#include "support/Screenshots.h"
+#include "scene/lobby/LobbyShot.h"
 #include "support/Servers.h"
 #include "ui/HintManager.h"
 #include "ui/ValueNavigator.h"
@@ -31,51 +29,34 @@ using kalvora::testing::Picture;
 
 namespace {
 
-class NoticesShot : public kalvora::testing::ProgramWorld {
+class NoticesShot : public kalvora::testing::LobbyShotTest {
  protected:
   void SetUp() override {
-    ProgramWorld::SetUp();
-    static sdl::SdlFontMetrics metrics;
-    ASSERT_TRUE(sdl::FontLibrary::Instance().available());
-    FontMetrics::Install(&metrics);
+    ASSERT_NO_FATAL_FAILURE(LobbyShotTest::SetUp());
     setenv("KALVORA_REMOTE_SETTINGS", (data.path() / "none.json").c_str(), 1);
     platform::RemoteSettings::Current().Reset();
-    LobbyRewards::ResetForTests();
     NewsPopup::ResetForTests();
-    LobbyRewards::currentAds = 4;
-    socket.connected = true;
-    ASSERT_TRUE(Start("HomeScene"));
-    HomeScene::intance->hintManager->setHintShowed(HintNames::LeaderboardHint);
-    HomeScene::intance->hintManager->setHintShowed(HintNames::InviteHint);
-    GameManager::UserId = "42";
-    GameManager::PlayerName = "Mira";
-    GameManager::Silver = 2'480'000;
-    GameManager::Diamonds = 12;
-    world.Advance(2);
-    HomeScene::intance->UpdateGUI();
+    Open([] {
+      HomeScene::intance->hintManager->setHintShowed(HintNames::LeaderboardHint);
+      HomeScene::intance->hintManager->setHintShowed(HintNames::InviteHint);
+      GameManager::UserId = "42";
+      GameManager::PlayerName = "Mira";
+      GameManager::Silver = 2'480'000;
+      GameManager::Diamonds = 12;
+    });
   }
   void TearDown() override {
     unsetenv("KALVORA_REMOTE_SETTINGS");
     platform::RemoteSettings::Current().Reset();
     WebSeviceData::inAppDetails = nullptr;
-    LobbyRewards::ResetForTests();
     NewsPopup::ResetForTests();
-    FontMetrics::Install(nullptr);
-    ProgramWorld::TearDown();
-  }
-  std::unique_ptr<Picture> Shoot(const std::string& name) {
-    return kalvora::testing::Shoot(world.engine(), shots.path() / name);
-  }
-  int Ink(const Picture& p, const std::string& path) {
-    return InkPixels(p.s, world.Find(path)->WorldRect());
+    LobbyShotTest::TearDown();
   }
   // The mean colour in the middle of an element.
   kalvora::testing::Rgb Middle(const Picture& p, GameObject* go) {
     Rect r = go->WorldRect();
     return kalvora::testing::Mean(p.s, r.x + r.width / 2, p.s->h - (r.y + r.height / 2), 3);
   }
-
-  kalvora::testing::ShotsFolder shots;
 };
 
 TEST_F(NoticesShot, TheNewsListWithItsUnreadBadge) {

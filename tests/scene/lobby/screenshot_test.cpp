@@ -11,9 +11,7 @@
 #include <string>
 
 #include "lobby/HomeScene.h"
-#include "platform/sdl/Fonts.h"
-#include "scene/screens/ProgramWorld.h"
-#include "support/Screenshots.h"
+#include "scene/lobby/LobbyShot.h"
 #include "ui/Localization.h"
 #include "ui/Popup.h"
 
@@ -24,38 +22,13 @@ using kalvora::testing::Picture;
 
 namespace {
 
-class LobbyShot : public kalvora::testing::ProgramWorld {
+class LobbyShot : public kalvora::testing::LobbyShotTest {
  protected:
   void SetUp() override {
-    ProgramWorld::SetUp();
-    static sdl::SdlFontMetrics metrics;
-    ASSERT_TRUE(sdl::FontLibrary::Instance().available());
-    FontMetrics::Install(&metrics);
-    LobbyRewards::ResetForTests();
-    LobbyRewards::currentAds = 4;  // no popup over the lobby
-    socket.connected = true;
-    ASSERT_TRUE(Start("HomeScene"));
-    GameManager::bootAmountList = {100, 500, 1000, 5000, 10000, 50000};
-    GameManager::Silver = 2'480'000;
-    GameManager::Diamonds = 125;
-    GameManager::PlayerName = "Mira";
-    world.Advance(2);
-    HomeScene::intance->UpdateGUI();
-  }
-  void TearDown() override {
-    LobbyRewards::ResetForTests();
-    FontMetrics::Install(nullptr);
-    ProgramWorld::TearDown();
-  }
-  std::unique_ptr<Picture> Shoot(const std::string& name) {
-    return kalvora::testing::Shoot(world.engine(), shots.path() / name);
-  }
-  int Ink(const Picture& p, const std::string& path) {
-    return InkPixels(p.s, world.Find(path)->WorldRect());
+    ASSERT_NO_FATAL_FAILURE(LobbyShotTest::SetUp());
+    Open(Mira);
   }
   HomeScene& lobby() { return *HomeScene::intance; }
-
-  kalvora::testing::ShotsFolder shots;
 };
 
 TEST_F(LobbyShot, TheLobbyInEnglishHindiAndBengali) {

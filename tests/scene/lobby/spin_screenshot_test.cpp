@@ -10,7 +10,6 @@
 #include <memory>
 #include <string>
 
-#include "platform/sdl/Fonts.h"
 #include "scene/lobby/SpinWorld.h"
 #include "support/Screenshots.h"
 
@@ -24,31 +23,17 @@ using kalvora::testing::Rgb;
 
 namespace {
 
-class SpinShot : public kalvora::testing::SpinWorld {
+class SpinShot : public kalvora::testing::ShotTest<kalvora::testing::SpinWorld> {
  protected:
   void SetUp() override {
-    SpinWorld::SetUp();
-    static sdl::SdlFontMetrics metrics;
-    ASSERT_TRUE(sdl::FontLibrary::Instance().available());
-    FontMetrics::Install(&metrics);
-  }
-  void TearDown() override {
-    FontMetrics::Install(nullptr);
-    SpinWorld::TearDown();
-  }
-  std::unique_ptr<Picture> Shoot(const std::string& name) {
-    return kalvora::testing::Shoot(world.engine(), shots.path() / name);
-  }
-  int Ink(const Picture& p, const std::string& path) {
-    return InkPixels(p.s, world.Find(path)->WorldRect());
+    ShotTest::SetUp();
+    ASSERT_TRUE(realFonts);
   }
   // The colour a little below the pointer's tip, y down in the picture.
   Rgb UnderThePointer(const Picture& p) {
     const Rect disc = world.Find("Canvas/SpinWheel/Popup/Box/Wheel/Disc")->WorldRect();
     return Mean(p.s, disc.x + disc.width / 2, 1080 - (disc.y + disc.height * 0.8f), 4);
   }
-
-  kalvora::testing::ShotsFolder shots;
 };
 
 TEST_F(SpinShot, TheWheelTurningAndItsWin) {

@@ -99,8 +99,7 @@ class OverlayTest : public ::testing::TestWithParam<Overlay> {
   void SetUp() override {
     platform::SetPreferences(&store);
     GameManager::ResetForTests();
-    static sdl::SdlFontMetrics metrics;
-    if (sdl::FontLibrary::Instance().available()) FontMetrics::Install(&metrics);
+    kalvora::testing::InstallRealFonts();
     SceneFile::Install(world.engine());
     // The controller first, as the program starts it, then the lobby.
     GameObject* root = Instantiate(world.engine(), LoadPrefab("GeneralFunction"), nullptr);
@@ -119,7 +118,7 @@ class OverlayTest : public ::testing::TestWithParam<Overlay> {
   }
   void TearDown() override {
     LobbyRewards::ResetForTests();
-    FontMetrics::Install(nullptr);
+    kalvora::testing::RemoveRealFonts();
     platform::SetPreferences(nullptr);
   }
   std::unique_ptr<sdl::Offscreen> Shoot(const std::string& name) {

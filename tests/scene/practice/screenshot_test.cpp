@@ -10,7 +10,6 @@
 #include <optional>
 
 #include "platform/engine/GameObject.h"
-#include "platform/sdl/Fonts.h"
 #include "platform/sdl/Offscreen.h"
 #include "scene/practice/Bench.h"
 #include "support/Screenshots.h"
@@ -21,37 +20,15 @@ using kalvora::testing::Bench;
 using kalvora::testing::C;
 using kalvora::testing::kDealSeconds;
 using kalvora::testing::Mean;
+using kalvora::testing::OnScreen;
 using kalvora::testing::Picture;
 using kalvora::testing::Rgb;
-using kalvora::testing::ShotsFolder;
+using kalvora::testing::ShotTest;
 
 namespace {
 
-class ScreenshotTest : public Bench {
+class ScreenshotTest : public ShotTest<Bench> {
  protected:
-  void SetUp() override {
-    Bench::SetUp();
-    static sdl::SdlFontMetrics metrics;
-    if (sdl::FontLibrary::Instance().available()) FontMetrics::Install(&metrics);
-  }
-  void TearDown() override {
-    FontMetrics::Install(nullptr);
-    Bench::TearDown();
-  }
-
-  // Draws the bench, writes it, and reads the file back.
-  std::unique_ptr<Picture> Shoot(const std::string& name) {
-    return kalvora::testing::Shoot(world.engine(), shots.path() / name);
-  }
-
-  // The point of a card at (fx, fy) of its rectangle (y up), in screen pixels.
-  static SDL_FPoint OnScreen(const GameObject* card, float fx, float fy) {
-    Vec2 size = card->size();
-    Vec2 local{(fx - card->rect.pivot.x) * size.x, (fy - card->rect.pivot.y) * size.y};
-    Vec2 p = card->LocalToWorld(local);
-    return {p.x, 1080 - p.y};
-  }
-
   // Every dealt card shows its own face where it lies: patches at its left
   // margin and at its top-left index match the face picture there, and not
   // the back.
@@ -82,8 +59,6 @@ class ScreenshotTest : public Bench {
       }
     EXPECT_EQ(checked, 15);
   }
-
-  ShotsFolder shots;
 };
 
 TEST_F(ScreenshotTest, AfterTheDealTheSeatsShowTheirFaces) {

@@ -7,7 +7,6 @@
 #include <memory>
 
 #include "platform/engine/ui/Assets.h"
-#include "platform/sdl/Fonts.h"
 #include "scene/table/GameWorld.h"
 #include "support/Screenshots.h"
 
@@ -16,22 +15,8 @@ namespace {
 
 using Json = protocol::Json;
 
-class GameShotTest : public GameWorld {
+class GameShotTest : public ShotTest<GameWorld> {
  protected:
-  void SetUp() override {
-    GameWorld::SetUp();
-    static sdl::SdlFontMetrics metrics;
-    if (sdl::FontLibrary::Instance().available()) engine::FontMetrics::Install(&metrics);
-  }
-  void TearDown() override {
-    engine::FontMetrics::Install(nullptr);
-    GameWorld::TearDown();
-  }
-  std::unique_ptr<Picture> Shot(const std::string& name) {
-    auto p = Shoot(world.engine(), shots.path() / name);
-    EXPECT_NE(p->s, nullptr);
-    return p;
-  }
   // The centre of an element, in screen pixels (y down).
   static SDL_FPoint Centre(const engine::GameObject* go) {
     engine::Vec2 p = go->position();
@@ -44,13 +29,12 @@ class GameShotTest : public GameWorld {
          Player("u2", 2, "Priya Sen", 30000, 1, 100), Player("u3", 3, "Meera Iyer", 60000, 1, 100),
          Player("u4", 4, "Rohan Das", 20000, 1, 100)});
   }
-  ShotsFolder shots;
 };
 
 TEST_F(GameShotTest, CountdownTurnShowAndResult) {
   Enter(Snapshot(Five(), 1));
   world.Advance(1.6);  // the second number, grown back to its size
-  auto countdown = Shot("game-countdown.png");
+  auto countdown = Shoot("game-countdown.png");
   {
     // The number in the middle: the dark glass disc of the countdown art.
     Picture art(engine::Assets::LoadSprite("Table/Count_5")->file);
@@ -74,7 +58,7 @@ TEST_F(GameShotTest, CountdownTurnShowAndResult) {
   world.Advance(1.0);
   Turn("u1", 1, PlayerStatus::Boot, 100, "u4");
   world.Advance(6.5);  // a quarter of the 26 s ring gone
-  auto turn = Shot("game-turn.png");
+  auto turn = Shoot("game-turn.png");
   {
     engine::GameObject* ring = ByUser("u1")->PlayerTimer;
     ASSERT_TRUE(ring->activeInHierarchy());
@@ -98,7 +82,7 @@ TEST_F(GameShotTest, CountdownTurnShowAndResult) {
   socket.Push("ON_SHOW_PLAYER_CARD",
               Json{{"Users", Json::array({shown("u1", 90), shown("me", 20)})}});
   world.Advance(1.3);
-  auto show = Shot("game-show.png");
+  auto show = Shoot("game-show.png");
   {
     ASSERT_TRUE(table->SSRBox->activeInHierarchy());
     EXPECT_TRUE(table->SSRWinMark1->activeInHierarchy());
@@ -118,7 +102,7 @@ TEST_F(GameShotTest, CountdownTurnShowAndResult) {
       "ON_RESULT",
       Json{{"Users", Json::array({ResultUser("me", 102400, 90), ResultUser("u1", 0, 20)})}});
   world.Advance(1.0);
-  auto result = Shot("game-result.png");
+  auto result = Shoot("game-result.png");
   {
     EXPECT_EQ(table->tableMessage, "Aarav won this round");
     ASSERT_TRUE(table->messageUI->activeInHierarchy());

@@ -10,7 +10,6 @@
 
 #include "platform/engine/ui/Assets.h"
 #include "platform/engine/ui/Input.h"
-#include "platform/sdl/Fonts.h"
 #include "platform/sdl/Offscreen.h"
 #include "scene/table/GameWorld.h"
 #include "support/Screenshots.h"
@@ -24,35 +23,22 @@ namespace {
 using Json = protocol::Json;
 using engine::GameObject;
 
-class PanelShotTest : public GameWorld {
+class PanelShotTest : public ShotTest<GameWorld> {
  protected:
   void SetUp() override {
-    GameWorld::SetUp();
-    static sdl::SdlFontMetrics metrics;
-    if (sdl::FontLibrary::Instance().available()) engine::FontMetrics::Install(&metrics);
+    ShotTest::SetUp();
     GameManager::RoomVariationType = 0;
   }
-  void TearDown() override {
-    engine::FontMetrics::Install(nullptr);
-    GameWorld::TearDown();
-  }
-  // The shot in the middle of a button against its sprite's own middle: a
+  // The shot low in the middle of a button against its sprite's own there: a
   // shown button is close, a hidden one is the table behind it.
   static float ButtonDistance(SDL_Surface* shot, const GameObject* go, const std::string& sprite) {
-    Picture pic(engine::Assets::LoadSprite(sprite)->file);
-    EXPECT_NE(pic.s, nullptr) << sprite;
-    if (!pic.s) return 255;
-    const engine::Vec2 p = go->LocalToWorld(
-        {(0.5f - go->rect.pivot.x) * go->size().x, (0.15f - go->rect.pivot.y) * go->size().y});
-    const Rgb want = Mean(pic.s, pic.s->w / 2.f, 0.85f * pic.s->h, 3);
-    return Mean(shot, p.x, 1080 - p.y, 2).Distance(want);
+    return AgainstSprite(shot, go, sprite, 0.5f, 0.15f, 2);
   }
   std::unique_ptr<Picture> Shot(const std::string& name) {
     world.Advance(0.5);
-    return Shoot(world.engine(), shots.path() / name);
+    return Shoot(name);
   }
   MyPlayerController* me() const { return mine(); }
-  ShotsFolder shots;
 };
 
 TEST_F(PanelShotTest, BlindThenSeenWithASideShow) {
@@ -120,7 +106,7 @@ TEST_F(PanelShotTest, TheKeyboardsRingAndTheKeysOnTheButtons) {
     world.Frames(1);
   }
   ASSERT_EQ(in.selected(), me()->chalBtn);
-  auto shot = Shoot(world.engine(), shots.path() / "panel-keyboard.png");
+  auto shot = Shoot("panel-keyboard.png");
   ASSERT_NE(shot->s, nullptr);
   const engine::Rect r = me()->chalBtn->gameObject()->WorldRect();
   const Rgb gold{255, 214, 51};

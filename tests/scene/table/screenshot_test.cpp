@@ -12,50 +12,27 @@
 
 #include "core/ExtentionMethods.h"
 #include "platform/engine/ui/Assets.h"
-#include "platform/sdl/Fonts.h"
 #include "platform/sdl/Offscreen.h"
 #include "scene/table/TableWorld.h"
 #include "support/Screenshots.h"
 
 using namespace kalvora;
 using namespace kalvora::engine;
+using kalvora::testing::AgainstSprite;
 using kalvora::testing::Mean;
-using kalvora::testing::Picture;
+using kalvora::testing::OnScreen;
 using kalvora::testing::Rgb;
-using kalvora::testing::ShotsFolder;
+using kalvora::testing::ShotTest;
 using kalvora::testing::TableWorld;
 
 namespace {
 
-class TableShotTest : public TableWorld {
+class TableShotTest : public ShotTest<TableWorld> {
  protected:
-  void SetUp() override {
-    TableWorld::SetUp();
-    static sdl::SdlFontMetrics metrics;
-    if (sdl::FontLibrary::Instance().available()) FontMetrics::Install(&metrics);
-  }
-  void TearDown() override {
-    FontMetrics::Install(nullptr);
-    TableWorld::TearDown();
-  }
-
-  // The point at (fx, fy) of an element's rectangle (y up), in screen pixels.
-  static SDL_FPoint OnScreen(const GameObject* go, float fx, float fy) {
-    Vec2 size = go->size();
-    Vec2 local{(fx - go->rect.pivot.x) * size.x, (fy - go->rect.pivot.y) * size.y};
-    Vec2 p = go->LocalToWorld(local);
-    return {p.x, 1080 - p.y};
-  }
   // The shot at (fx, fy) of an element against its sprite's own picture there.
   static float Against(SDL_Surface* shot, const GameObject* go, const std::string& sprite, float fx,
-                       float fy, float tint = 1) {
-    Picture pic(Assets::LoadSprite(sprite)->file);
-    EXPECT_NE(pic.s, nullptr) << sprite;
-    if (!pic.s) return 255;
-    SDL_FPoint at = OnScreen(go, fx, fy);
-    Rgb want = Mean(pic.s, fx * pic.s->w, (1 - fy) * pic.s->h, 3);
-    want = {want.r * tint, want.g * tint, want.b * tint};
-    return Mean(shot, at.x, at.y, 2).Distance(want);
+                       float fy) {
+    return AgainstSprite(shot, go, sprite, fx, fy, 2);
   }
   // Every card of a seat shows its face where it lies (its left margin and,
   // where nothing lies over it, its index), not the back.
@@ -88,10 +65,6 @@ class TableShotTest : public TableWorld {
     EXPECT_LT(Against(shot, s->StatusImg->gameObject(), sprite, 0.5f, 0.55f), 40) << sprite;
   }
 
-  std::unique_ptr<Picture> Shoot(const std::string& name) {
-    return kalvora::testing::Shoot(world.engine(), shots.path() / name);
-  }
-
   // A round under way: boot from everyone but the late comer, cards dealt
   // face down, then a blind, the local player's chaal, a pack and a seen.
   void PlayARound() {
@@ -111,8 +84,6 @@ class TableShotTest : public TableWorld {
     seat(1)->SetPlayerStatus(PlayerStatus::Packed, 0, true);
     seat(0)->SetPlayerStatus(PlayerStatus::CardSeen, 0, true);
   }
-
-  ShotsFolder shots;
 };
 
 TEST_F(TableShotTest, FiveSeatsWaitingBlindSeenPackedAndAWinner) {

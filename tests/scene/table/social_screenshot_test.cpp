@@ -9,7 +9,6 @@
 #include "core/ExtentionMethods.h"
 #include "platform/engine/ui/Assets.h"
 #include "platform/engine/ui/SceneFile.h"
-#include "platform/sdl/Fonts.h"
 #include "scene/table/TableWorld.h"
 #include "support/Screenshots.h"
 #include "table/ChatManager.h"
@@ -20,39 +19,20 @@
 
 using namespace kalvora;
 using namespace kalvora::engine;
+using kalvora::testing::AgainstSprite;
 using kalvora::testing::Mean;
-using kalvora::testing::Picture;
-using kalvora::testing::ShotsFolder;
+using kalvora::testing::ShotTest;
 using kalvora::testing::TableWorld;
 
 namespace {
 
-class SocialShotTest : public TableWorld {
+class SocialShotTest : public ShotTest<TableWorld> {
  protected:
   void SetUp() override {
-    TableWorld::SetUp();
-    static sdl::SdlFontMetrics metrics;
-    if (sdl::FontLibrary::Instance().available()) FontMetrics::Install(&metrics);
+    ShotTest::SetUp();
     GameManager::RoomType = 0;
     GameManager::RecentGiftHistory = "";
   }
-  void TearDown() override {
-    FontMetrics::Install(nullptr);
-    TableWorld::TearDown();
-  }
-  // The middle of an element against the middle of a picture file.
-  float Against(SDL_Surface* shot, const GameObject* go, const std::string& sprite) {
-    Picture pic(Assets::LoadSprite(sprite)->file);
-    EXPECT_NE(pic.s, nullptr) << sprite;
-    if (!pic.s) return 255;
-    Vec2 p = go->LocalToWorld(
-        {(0.5f - go->rect.pivot.x) * go->size().x, (0.5f - go->rect.pivot.y) * go->size().y});
-    return Mean(shot, p.x, 1080 - p.y, 3).Distance(Mean(pic.s, pic.s->w / 2.f, pic.s->h / 2.f, 3));
-  }
-  std::unique_ptr<Picture> Shoot(const std::string& name) {
-    return kalvora::testing::Shoot(world.engine(), shots.path() / name);
-  }
-  ShotsFolder shots;
 };
 
 TEST_F(SocialShotTest, TheGiftPopupShowsEveryOfferedGiftWithItsPicture) {
@@ -71,7 +51,7 @@ TEST_F(SocialShotTest, TheGiftPopupShowsEveryOfferedGiftWithItsPicture) {
     for (const auto& ch : gifts->giftObjecs[id]->children())
       if (ch->name == "Icon") icon = ch.get();
     ASSERT_NE(icon, nullptr);
-    EXPECT_LT(Against(shot->s, icon, gifts->giftList[id].giftIconPath), 40);
+    EXPECT_LT(AgainstSprite(shot->s, icon, gifts->giftList[id].giftIconPath), 40);
   }
 }
 
@@ -92,7 +72,7 @@ TEST_F(SocialShotTest, AGiftPlaysItsFramesOnTheReceiversSeat) {
   EXPECT_EQ(frame.rfind("Gifts/Car/Play_", 0), 0u) << frame;
   auto shot = Shoot("gift-playing.png");
   ASSERT_NE(shot->s, nullptr);
-  EXPECT_LT(Against(shot->s, seat(4)->videoPlayer->gameObject(), frame), 60);
+  EXPECT_LT(AgainstSprite(shot->s, seat(4)->videoPlayer->gameObject(), frame), 60);
 }
 
 TEST_F(SocialShotTest, TheChatPopupShowsTheLogAndTheQuickMessages) {
@@ -172,7 +152,7 @@ TEST_F(SocialShotTest, TheDealerDealsAndSpeaksAndItsInfoShowsItsPictureAndTips) 
   // The character as drawn, and its bubble with the remark.
   auto* figure = dealer->dealerObject->GetComponent<Image>();
   ASSERT_NE(figure, nullptr);
-  EXPECT_LT(Against(shot->s, dealer->dealerObject, figure->spriteName()), 40);
+  EXPECT_LT(AgainstSprite(shot->s, dealer->dealerObject, figure->spriteName()), 40);
   GameObject* bubble = anim->chatMessageUI->gameObject();
   const Vec2 corner = bubble->LocalToWorld({(0.1f - bubble->rect.pivot.x) * bubble->size().x,
                                             (0.5f - bubble->rect.pivot.y) * bubble->size().y});
@@ -194,7 +174,7 @@ TEST_F(SocialShotTest, TheDealerDealsAndSpeaksAndItsInfoShowsItsPictureAndTips) 
   auto info = Shoot("dealer-info.png");
   ASSERT_NE(info->s, nullptr);
   EXPECT_EQ(dealer->dealerNamelbl->text(), "Asha");
-  EXPECT_LT(Against(info->s, dealer->dealerImage->gameObject(), "Dealer/Asha_Face"), 40);
+  EXPECT_LT(AgainstSprite(info->s, dealer->dealerImage->gameObject(), "Dealer/Asha_Face"), 40);
 }
 
 }  // namespace

@@ -17,42 +17,21 @@
 
 using namespace kalvora;
 using namespace kalvora::engine;
+using kalvora::testing::AgainstSprite;
 using kalvora::testing::Mean;
-using kalvora::testing::Picture;
+using kalvora::testing::OnScreen;
 using kalvora::testing::Rgb;
-using kalvora::testing::ShotsFolder;
+using kalvora::testing::ShotTest;
 using kalvora::testing::TableWorld;
 
 namespace {
 
-class VoiceShotTest : public TableWorld {
+class VoiceShotTest : public ShotTest<TableWorld> {
  protected:
-  void SetUp() override {
-    TableWorld::SetUp();
-    static sdl::SdlFontMetrics metrics;
-    if (sdl::FontLibrary::Instance().available()) FontMetrics::Install(&metrics);
-  }
   void TearDown() override {
     QV::VChatManager::SetDevice(nullptr);
-    FontMetrics::Install(nullptr);
-    TableWorld::TearDown();
+    ShotTest::TearDown();
   }
-  // The screen point (y down) at a fraction of an element's box.
-  static Vec2 At(const GameObject* go, float fx, float fy) {
-    Vec2 p = go->LocalToWorld(
-        {(fx - go->rect.pivot.x) * go->size().x, (fy - go->rect.pivot.y) * go->size().y});
-    return {p.x, 1080 - p.y};
-  }
-  // The middle of an element against the middle of a picture file.
-  float Against(SDL_Surface* shot, const GameObject* go, const std::string& sprite, float fx = 0.5f,
-                float fy = 0.5f) {
-    Picture pic(Assets::LoadSprite(sprite)->file);
-    EXPECT_NE(pic.s, nullptr) << sprite;
-    if (!pic.s) return 255;
-    const Vec2 p = At(go, fx, fy);
-    return Mean(shot, p.x, p.y, 3).Distance(Mean(pic.s, pic.s->w * fx, pic.s->h * (1 - fy), 3));
-  }
-  ShotsFolder shots;
 };
 
 TEST_F(VoiceShotTest, TheTableShowsItsVoiceControlsAndWhoIsSpeaking) {
@@ -74,23 +53,23 @@ TEST_F(VoiceShotTest, TheTableShowsItsVoiceControlsAndWhoIsSpeaking) {
   ASSERT_TRUE(seat(4)->vChatSpeaker->isSpeaking);
   ASSERT_TRUE(button->isRecoding);
 
-  auto shot = kalvora::testing::Shoot(world.engine(), shots.path() / "table-voice.png");
+  auto shot = Shoot("table-voice.png");
   ASSERT_NE(shot->s, nullptr);
   GameObject* mark = seat(4)->vChatSpeaker->speakingMark;
   ASSERT_TRUE(mark->activeInHierarchy());
-  EXPECT_LT(Against(shot->s, mark, "UI/Voice_Speaking", 0.5f, 0.2f), 40);
+  EXPECT_LT(AgainstSprite(shot->s, mark, "UI/Voice_Speaking", 0.5f, 0.2f), 40);
   for (size_t c : {0u, 1u, 2u, 3u})
     EXPECT_FALSE(seat(c)->vChatSpeaker->speakingMark->activeInHierarchy()) << c;
   // The microphone on the button, the speaker on the switch.
-  EXPECT_LT(Against(shot->s, button->gameObject(), "UI/Voice_PushToTalk", 0.5f, 0.62f), 40);
+  EXPECT_LT(AgainstSprite(shot->s, button->gameObject(), "UI/Voice_PushToTalk", 0.5f, 0.62f), 40);
   GameObject* speaker = world.Find("Canvas/VoiceControls/Speaker/On");
   ASSERT_TRUE(speaker && speaker->activeInHierarchy());
-  EXPECT_LT(Against(shot->s, speaker, "UI/Voice_SpeakerOn", 0.25f, 0.5f), 40);
+  EXPECT_LT(AgainstSprite(shot->s, speaker, "UI/Voice_SpeakerOn", 0.25f, 0.5f), 40);
   // The ring drains in red from the top, clockwise: at 70 % it is red at
   // six o'clock and gone at half past ten.
   GameObject* ring = button->fillImage->gameObject();
   auto ringAt = [&](float fx, float fy) {
-    const Vec2 p = At(ring, fx, fy);
+    const SDL_FPoint p = OnScreen(ring, fx, fy);
     return Mean(shot->s, p.x, p.y, 1);
   };
   const Rgb bottom = ringAt(0.5f, 0.035f);

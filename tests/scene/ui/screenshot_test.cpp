@@ -24,17 +24,11 @@ using kalvora::testing::InkPixels;
 
 namespace {
 
-class SettingsShot : public kalvora::testing::UiWorld {
+class SettingsShot : public kalvora::testing::ShotTest<kalvora::testing::UiWorld> {
  protected:
   void SetUp() override {
-    UiWorld::SetUp();
-    static sdl::SdlFontMetrics metrics;
-    ASSERT_TRUE(sdl::FontLibrary::Instance().available());
-    FontMetrics::Install(&metrics);
-  }
-  void TearDown() override {
-    FontMetrics::Install(nullptr);
-    UiWorld::TearDown();
+    ShotTest::SetUp();
+    ASSERT_TRUE(realFonts);
   }
 };
 
@@ -54,12 +48,9 @@ TEST_F(SettingsShot, ThePopupDrawsInEveryLanguage) {
     const GameObject* label = Find("SoundSettingPopup/Popup/Box/Options/Vibration/Label");
     EXPECT_GT(InkPixels(target.surface(), title->WorldRect()), 200) << i;
     EXPECT_GT(InkPixels(target.surface(), label->WorldRect()), 100) << i;
-    if (const char* keep = std::getenv("KALVORA_SHOTS_DIR"); keep && *keep) {
-      std::string error;
-      const auto file =
-          std::filesystem::path(keep) / ("sound-settings-" + std::to_string(i) + ".png");
-      EXPECT_TRUE(target.SavePng(file.string(), error)) << error;
-    }
+    std::string error;
+    const auto file = shots.path() / ("sound-settings-" + std::to_string(i) + ".png");
+    EXPECT_TRUE(target.SavePng(file.string(), error)) << error;
   }
 }
 
