@@ -19,6 +19,7 @@
 // are found again after a restart.
 
 const crypto = require('node:crypto');
+const { readBody } = require('./body');
 
 const PROVIDERS = ['facebook', 'google', 'apple'];
 const CODE_MS = 60 * 1000;
@@ -119,25 +120,8 @@ class IdentityProvider {
   }
 
   readForm(req, res, then) {
-    const chunks = [];
-    let size = 0;
-    let aborted = false;
-    req.on('data', (c) => {
-      if (aborted) return;
-      size += c.length;
-      if (size > MAX_FORM) {
-        aborted = true;
-        this.json(res, 413, { error: 'request_too_large' });
-        req.destroy();
-        return;
-      }
-      chunks.push(c);
-    });
-    req.on('error', () => {});
-    req.on('end', () => {
-      if (aborted) return;
-      then(new URLSearchParams(Buffer.concat(chunks).toString('utf8')));
-    });
+    const tooLarge = () => this.json(res, 413, { error: 'request_too_large' });
+    readBody(req, MAX_FORM, tooLarge, (bytes) => then(new URLSearchParams(bytes.toString('utf8'))));
   }
 
   sweep() {

@@ -11,6 +11,7 @@ const path = require('node:path');
 
 const cat = require('./catalogue');
 const v = require('./validate');
+const { readBody } = require('./body');
 const { avatarPng, sizeFor, checkPng } = require('./pictures');
 const { dayNumber } = require('./accounts');
 
@@ -114,27 +115,12 @@ class WebApi {
       req.resume();
       return this.answer(res, 401, fail(401, 'Invalid API key'));
     }
-    const chunks = [];
     const limit = route === 'SendLog' ? MAX_LOG_BODY : MAX_BODY;
-    let size = 0;
-    let aborted = false;
-    req.on('data', (c) => {
-      if (aborted) return;
-      size += c.length;
-      if (size > limit) {
-        aborted = true;
-        this.answer(res, 413, fail(413, 'Request too large'));
-        req.destroy();
-        return;
-      }
-      chunks.push(c);
-    });
-    req.on('error', () => {});
-    req.on('end', () => {
-      if (aborted) return;
+    const tooLarge = () => this.answer(res, 413, fail(413, 'Request too large'));
+    readBody(req, limit, tooLarge, (bytes) => {
       let sr;
       try {
-        const form = new URLSearchParams(Buffer.concat(chunks).toString('utf8'));
+        const form = new URLSearchParams(bytes.toString('utf8'));
         let data = form.get('Data');
         // Base64 has no blanks: a "+" that reached us unescaped decodes as one.
         if (data !== null && this.ctx.envelope.encrypted) data = data.replace(/ /g, '+');
