@@ -3,9 +3,6 @@
 #include <openssl/rand.h>
 #include <openssl/sha.h>
 
-#include <fstream>
-#include <sstream>
-
 #include "core/ExtentionMethods.h"
 #include "core/WebSeviceData.h"
 #include "platform/engine/Engine.h"
@@ -48,13 +45,9 @@ OAuthProviderSettings ProviderFromJson(const Json& j) {
 }
 
 SocialLoginSettings ReadSettingsFile() {
-  const std::string path = protocol::SettingsFilePath();
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  auto json = protocol::ParseJson(text.str());
-  if (!file || !json || !json->is_object()) {
-    platform::Log("Login", "cannot read the sign-in settings from " + path);
+  const auto json = protocol::ReadSettingsJson();
+  if (!json) {
+    platform::Log("Login", "cannot read the sign-in settings from " + protocol::SettingsFilePath());
     return {};
   }
   return SocialLoginSettings::FromJson(*json);

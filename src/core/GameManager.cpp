@@ -1,8 +1,6 @@
 #include "core/GameManager.h"
 
-#include <fstream>
 #include <random>
-#include <sstream>
 
 #include "core/Analytics.h"
 #include "core/ExtentionMethods.h"
@@ -58,13 +56,9 @@ std::string TextField(const protocol::Json& json, const char* key) {
 
 WebAddressSettings ReadWebAddresses() {
   WebAddressSettings out;
-  const std::string path = protocol::SettingsFilePath();
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  const auto json = protocol::ParseJson(text.str());
-  if (!file || !json || !json->is_object()) {
-    platform::Log(kLogPrefix, "cannot read the web addresses from " + path);
+  const auto json = protocol::ReadSettingsJson();
+  if (!json) {
+    platform::Log(kLogPrefix, "cannot read the web addresses from " + protocol::SettingsFilePath());
     return out;
   }
   out.WebHost = TextField(*json, "WebHost");

@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <ctime>
 #include <fstream>
-#include <sstream>
 
 #include "core/ExtentionMethods.h"
 #include "core/GameManager.h"
@@ -40,13 +39,9 @@ std::optional<double> Number(const Json& j, const char* key) {
 }
 
 WebServiceSettings ReadSettingsFile() {
-  const std::string path = protocol::SettingsFilePath();
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  auto json = protocol::ParseJson(text.str());
-  if (!file || !json || !json->is_object()) {
-    platform::Log(kLogPrefix, "cannot read the web settings from " + path);
+  const auto json = protocol::ReadSettingsJson();
+  if (!json) {
+    platform::Log(kLogPrefix, "cannot read the web settings from " + protocol::SettingsFilePath());
     return WebServiceSettings::FromJson(Json::object());
   }
   return WebServiceSettings::FromJson(*json);

@@ -102,6 +102,15 @@ std::string SettingsFilePath() {
   return AssetsDirectory() + "/GameSettingFile.json";
 }
 
+std::optional<Json> ReadSettingsJson() {
+  std::ifstream file(SettingsFilePath(), std::ios::binary);
+  std::ostringstream text;
+  text << file.rdbuf();
+  auto json = ParseJson(text.str());
+  if (!file || !json || !json->is_object()) return std::nullopt;
+  return json;
+}
+
 std::optional<SharedSettings> ParseSharedSettings(std::string_view text, std::string& error) {
   const auto json = ParseJson(text);
   if (!json || !json->is_object()) {

@@ -17,6 +17,8 @@
 #include <string_view>
 #include <vector>
 
+#include "protocol/Json.h"
+
 namespace kalvora::protocol {
 
 struct ServerSetting {
@@ -60,6 +62,11 @@ struct SharedSettings {
 // Where the settings come from in this process.
 std::string AssetsDirectory();
 std::string SettingsFilePath();
+
+// The settings file as a JSON object, for the parts of the program that read
+// fields of their own from it (web addresses, sign-in providers, HTTP
+// limits); none when the file cannot be read or holds no JSON object.
+std::optional<Json> ReadSettingsJson();
 
 // Reads a settings text; the environment is not consulted. On failure,
 // `error` names the field at fault (never its value).

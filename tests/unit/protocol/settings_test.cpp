@@ -148,6 +148,24 @@ TEST(SettingsTest, EnvironmentOverridesTheFileAndNamesAnotherFile) {
   EXPECT_EQ(settings->secrets.ApiKey, "ZYXWVUTSRQPONMLKJIHGFEDCBA987654");
 }
 
+TEST(SettingsTest, TheFileIsReadAsAJsonObjectForOtherReaders) {
+  NoOverrides clean;
+  {
+    const TempFile file(R"({"WebHost": "https://example.test/", "ServerList": []})");
+    ScopedEnv path("KALVORA_SETTINGS_FILE", file.path().c_str());
+    const auto json = ReadSettingsJson();
+    ASSERT_TRUE(json.has_value());
+    EXPECT_EQ(json->value("WebHost", ""), "https://example.test/");
+  }
+  for (const char* text : {"", "[1, 2]", "{\"WebHost\": "}) {
+    const TempFile file(text);
+    ScopedEnv path("KALVORA_SETTINGS_FILE", file.path().c_str());
+    EXPECT_FALSE(ReadSettingsJson().has_value()) << text;
+  }
+  ScopedEnv missing("KALVORA_SETTINGS_FILE", "/nonexistent/GameSettingFile.json");
+  EXPECT_FALSE(ReadSettingsJson().has_value());
+}
+
 TEST(SettingsTest, BadOverrideOrMissingFileIsAnError) {
   NoOverrides clean;
   const TempFile file(kValid);
