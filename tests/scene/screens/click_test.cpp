@@ -1429,19 +1429,24 @@ class EveryButtonClickTest : public ClickTest, public ::testing::WithParamInterf
       target = go->GetComponent<Button>();
     return target;
   }
+  // The case's scene and preparation, its button pressed by `press`, then its
+  // promise.
+  template <class Press>
+  void Run(const ClickCase& c, Press press) {
+    ASSERT_TRUE(StartOn(c.scene));
+    Settle();
+    if (c.before) c.before(*this);
+    if (HasFatalFailure()) return;
+    Button* target = Target(c);
+    ASSERT_NE(target, nullptr) << "no button " << c.button;
+    press(target->gameObject());
+    if (HasFatalFailure()) return;
+    c.promise(*this);
+  }
 };
 
 TEST_P(EveryButtonClickTest, DoesWhatItPromises) {
-  const ClickCase& c = GetParam();
-  ASSERT_TRUE(StartOn(c.scene));
-  Settle();
-  if (c.before) c.before(*this);
-  if (HasFatalFailure()) return;
-  Button* target = Target(c);
-  ASSERT_NE(target, nullptr) << "no button " << c.button;
-  ClickOn(target->gameObject());
-  if (HasFatalFailure()) return;
-  c.promise(*this);
+  Run(GetParam(), [this](GameObject* go) { ClickOn(go); });
 }
 
 std::string CaseName(const ::testing::TestParamInfo<ClickCase>& info) {
@@ -1458,16 +1463,7 @@ INSTANTIATE_TEST_SUITE_P(Screens, EveryButtonClickTest, ::testing::ValuesIn(kCas
 class EveryButtonByKeyboardTest : public EveryButtonClickTest {};
 
 TEST_P(EveryButtonByKeyboardTest, IsReachedByTabAndDoesWhatItPromises) {
-  const ClickCase& c = GetParam();
-  ASSERT_TRUE(StartOn(c.scene));
-  Settle();
-  if (c.before) c.before(*this);
-  if (HasFatalFailure()) return;
-  Button* target = Target(c);
-  ASSERT_NE(target, nullptr) << "no button " << c.button;
-  PressByKeyboard(target->gameObject());
-  if (HasFatalFailure()) return;
-  c.promise(*this);
+  Run(GetParam(), [this](GameObject* go) { PressByKeyboard(go); });
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, EveryButtonByKeyboardTest, ::testing::ValuesIn(kCases), CaseName);
