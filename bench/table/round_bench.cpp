@@ -10,7 +10,9 @@
 // - BM_TableRoundCpu: the CPU (user + system, the whole process) of one round
 //   over the round's own length: the share of a core a seated client uses.
 // - BM_TableRoundsMemory: resident memory after round 5 and after the last
-//   round; it must not grow round after round.
+//   round; it must not grow round after round. Beside it what the renderer
+//   keeps: resampled copies, pictures' own pixels, uploaded textures.
+// drawn_area: the share of the output a drawn frame draws again.
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -286,7 +288,7 @@ void BM_TableFrameDealing1080p(benchmark::State& state) {
   if (!table.ok()) return state.SkipWithError("the table did not load");
   table.PlayRound();  // every picture of a round met once
   size_t frames = 0, drawn = 0, mostChips = 0;
-  double cpu = 0, drawnCpu = 0;
+  double cpu = 0, drawnCpu = 0, drawnPixels = 0;
   for (auto _ : state) {
     if (!table.dealing()) {
       state.PauseTiming();
@@ -304,6 +306,7 @@ void BM_TableFrameDealing1080p(benchmark::State& state) {
     if (table.stats().draws != draws) {
       ++drawn;
       drawnCpu += used;
+      drawnPixels += static_cast<double>(table.stats().lastPixels);
     }
     mostChips = std::max(mostChips, table.chipsFlying());
   }
@@ -311,6 +314,9 @@ void BM_TableFrameDealing1080p(benchmark::State& state) {
   state.counters["drawn_share"] = static_cast<double>(drawn) / static_cast<double>(frames);
   state.counters["drawn_cpu_ms"] = 1e3 * drawnCpu / static_cast<double>(std::max<size_t>(1, drawn));
   state.counters["most_chips_flying"] = static_cast<double>(mostChips);
+  // The share of the output a drawn frame draws again.
+  state.counters["drawn_area"] =
+      drawnPixels / (1920.0 * 1080.0 * static_cast<double>(std::max<size_t>(1, drawn)));
   state.counters["deals"] = static_cast<double>(table.round());
 }
 BENCHMARK(BM_TableFrameDealing1080p)->Unit(benchmark::kMillisecond)->MinTime(0.5);
@@ -320,6 +326,7 @@ void BM_TableRoundCpu(benchmark::State& state) {
   if (!table.ok()) return state.SkipWithError("the table did not load");
   table.PlayRound();
   const size_t draws = table.stats().draws, skipped = table.stats().skipped;
+  const double pixels = table.stats().pixels;
   double cpu = 0;
   int rounds = 0;
   // Where a round's CPU goes: countdown, deal, moves, result.
@@ -348,6 +355,9 @@ void BM_TableRoundCpu(benchmark::State& state) {
       static_cast<double>(table.stats().draws - draws) /
       static_cast<double>(table.stats().draws - draws + table.stats().skipped - skipped);
   state.counters["cpu_ms_per_frame"] = 1e3 * cpu / frames;
+  state.counters["drawn_area"] =
+      (table.stats().pixels - pixels) /
+      (1920.0 * 1080.0 * static_cast<double>(table.stats().draws - draws));
 }
 BENCHMARK(BM_TableRoundCpu)->Unit(benchmark::kSecond)->Iterations(3);
 
@@ -366,8 +376,12 @@ void BM_TableRoundsMemory(benchmark::State& state) {
         high = std::max(high, rss);
       }
       if (std::getenv("KALVORA_BENCH_RSS_EACH_ROUND"))
-        std::fprintf(stderr, "round %d: %.1f MB, resampled pictures %.1f MB, %zu texts\n", r, rss,
-                     static_cast<double>(table.stats().bakedBytes) / 1048576.0,
+        std::fprintf(stderr,
+                     "round %d: %.1f MB, resampled pictures %.1f MB, pictures' own pixels %.1f MB, "
+                     "textures %.1f MB, %zu texts\n",
+                     r, rss, static_cast<double>(table.stats().bakedBytes) / 1048576.0,
+                     static_cast<double>(table.stats().pictureBytes) / 1048576.0,
+                     static_cast<double>(table.stats().textureBytes) / 1048576.0,
                      table.stats().cachedTexts);
     }
     const double last = ResidentMb();
@@ -376,6 +390,8 @@ void BM_TableRoundsMemory(benchmark::State& state) {
     state.counters["growth_percent"] = 100 * (last - at5) / at5;
     state.counters["range_after_5_mb"] = high - low;
     state.counters["resampled_mb"] = static_cast<double>(table.stats().bakedBytes) / 1048576.0;
+    state.counters["pictures_mb"] = static_cast<double>(table.stats().pictureBytes) / 1048576.0;
+    state.counters["textures_mb"] = static_cast<double>(table.stats().textureBytes) / 1048576.0;
   }
 }
 BENCHMARK(BM_TableRoundsMemory)->Arg(50)->Unit(benchmark::kSecond)->Iterations(1);

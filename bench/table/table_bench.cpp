@@ -1,14 +1,16 @@
 // One frame of the table scene at 1920 x 1080 on SDL's software renderer:
 // the engine's frame and the drawing, with five players seated in the middle
 // of a round. Animated: chips fly to the pot all the time (a new one leaves a
-// seat whenever fewer than three are in the air) while a badge pops. Still:
-// nothing moves, so the renderer finds the frame unchanged and draws nothing;
-// the same still frame drawn by force is the reference of what a redraw
-// costs. Dealing: the dealer shuffles and sends the cards round the seats
-// while chips fly, a new deal starting whenever one ends, so every frame
-// timed belongs to a deal.
+// seat whenever fewer than three are in the air) while a badge pops; only
+// what changed is drawn again (drawn_area: the share of the output a drawn
+// frame draws). Still: nothing moves, so the renderer finds the frame
+// unchanged and draws nothing; the same still frame drawn whole by force is
+// the reference of what a whole redraw costs. Dealing: the dealer shuffles and sends the cards
+// round the seats while chips fly, a new deal starting whenever one ends, so every frame timed
+// belongs to a deal.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -106,6 +108,13 @@ struct Table {
   }
 };
 
+// The share of the output a drawn frame drew again, since a point.
+double DrawnArea(sdl::Offscreen& out, double pixels, size_t draws) {
+  const auto& s = out.drawer().stats();
+  return (s.pixels - pixels) /
+         (1920.0 * 1080.0 * static_cast<double>(std::max<size_t>(1, s.draws - draws)));
+}
+
 void BM_TableFrameAnimated1080p(benchmark::State& state) {
   Table table;
   sdl::Offscreen out(1920, 1080);
@@ -117,6 +126,7 @@ void BM_TableFrameAnimated1080p(benchmark::State& state) {
     out.drawer().Draw(table.world.engine());
   }
   const size_t draws = out.drawer().stats().draws;
+  const double pixels = out.drawer().stats().pixels;
   int frame = 0;
   for (auto _ : state) {
     table.KeepChipsFlying(next);
@@ -129,6 +139,7 @@ void BM_TableFrameAnimated1080p(benchmark::State& state) {
   }
   state.counters["drawn_per_frame"] = static_cast<double>(out.drawer().stats().draws - draws) /
                                       static_cast<double>(state.iterations());
+  state.counters["drawn_area"] = DrawnArea(out, pixels, draws);
   state.counters["commands"] = static_cast<double>(out.drawer().stats().commands);
   state.counters["chips_flying"] = static_cast<double>(ChipViewManager::intance->flyingChips());
 }
@@ -158,6 +169,7 @@ void BM_TableFrameDealing1080p(benchmark::State& state) {
     out.drawer().Draw(table.world.engine());
   }
   const size_t draws = out.drawer().stats().draws;
+  const double pixels = out.drawer().stats().pixels;
   int deals = 0;
   for (auto _ : state) {
     if (!dealer->dealingRuns()) {
@@ -171,6 +183,7 @@ void BM_TableFrameDealing1080p(benchmark::State& state) {
   }
   state.counters["drawn_per_frame"] = static_cast<double>(out.drawer().stats().draws - draws) /
                                       static_cast<double>(state.iterations());
+  state.counters["drawn_area"] = DrawnArea(out, pixels, draws);
   state.counters["deals_started"] = deals;
   state.counters["chips_flying"] = static_cast<double>(ChipViewManager::intance->flyingChips());
 }
