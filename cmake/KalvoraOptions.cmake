@@ -38,13 +38,22 @@ endif()
 # through these paths; an installed one uses its own share/kalvora instead.
 # A package is built without them, so that it holds no path of the machine
 # that built it (the tests need them, so they cannot be built then).
-if(KALVORA_BUILD_TREE_PATHS)
-  target_compile_definitions(kalvora_options INTERFACE
-    KALVORA_SOURCE_ASSETS="${CMAKE_SOURCE_DIR}/assets"
-    KALVORA_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
-elseif(KALVORA_BUILD_TESTS OR KALVORA_BUILD_BENCH)
+# Only the few sources that read them get them (kalvora_build_tree_paths):
+# a folder's path on every compiler command would keep the compiler cache of
+# one checkout from serving a clone of it elsewhere.
+if(NOT KALVORA_BUILD_TREE_PATHS AND (KALVORA_BUILD_TESTS OR KALVORA_BUILD_BENCH))
   message(FATAL_ERROR "KALVORA_BUILD_TREE_PATHS=OFF needs KALVORA_BUILD_TESTS=OFF and KALVORA_BUILD_BENCH=OFF")
 endif()
+
+# kalvora_build_tree_paths(a.cpp ...): these sources of the calling folder
+# are compiled with KALVORA_SOURCE_ASSETS and KALVORA_SOURCE_DIR.
+function(kalvora_build_tree_paths)
+  if(KALVORA_BUILD_TREE_PATHS)
+    set_property(SOURCE ${ARGN} APPEND PROPERTY COMPILE_DEFINITIONS
+      KALVORA_SOURCE_ASSETS="${CMAKE_SOURCE_DIR}/assets"
+      KALVORA_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  endif()
+endfunction()
 
 # kalvora_add_gtest(name SOURCES a.cpp b.cpp LIBS lib1 lib2)
 # One GoogleTest executable whose cases CTest lists one by one.
