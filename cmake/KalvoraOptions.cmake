@@ -55,8 +55,13 @@ function(kalvora_build_tree_paths)
   endif()
 endfunction()
 
-# kalvora_add_gtest(name SOURCES a.cpp b.cpp LIBS lib1 lib2)
-# One GoogleTest executable whose cases CTest lists one by one.
+set(KALVORA_GTEST_SUITES_SCRIPT "${CMAKE_CURRENT_LIST_DIR}/KalvoraGTestSuites.cmake")
+
+# kalvora_add_gtest(name SOURCES a.cpp b.cpp LIBS lib1 lib2 [TIMEOUT s] [LABELS l])
+# One GoogleTest executable whose suites CTest lists one by one (each runs
+# its cases in one process; TIMEOUT is the first case's limit, each further
+# case of a suite adds KALVORA_GTEST_CASE_TIMEOUT).
+set(KALVORA_GTEST_CASE_TIMEOUT 20)
 function(kalvora_add_gtest name)
   cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -64,11 +69,28 @@ function(kalvora_add_gtest name)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()
-  # One variable only: a list value would be split on its way through test
-  # discovery. The source assets come from a compile definition.
-  set(props TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "KALVORA_BUILD_DIR=${CMAKE_BINARY_DIR}")
+  # The properties of every suite, as CMake code. The source assets come from
+  # a compile definition.
+  set(props "ENVIRONMENT [=[KALVORA_BUILD_DIR=${CMAKE_BINARY_DIR}]=]")
   if(ARG_LABELS)
-    list(APPEND props LABELS "${ARG_LABELS}")
+    string(APPEND props " LABELS [=[${ARG_LABELS}]=]")
   endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
+  # The suites are listed when CTest starts, from the program as built.
+  set(exe "$<TARGET_FILE:${name}>")
+  set(suites "${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake")
+  set(include "${CMAKE_CURRENT_BINARY_DIR}/${name}_include.cmake")
+  file(GENERATE OUTPUT "${include}" CONTENT
+"if(EXISTS [==[${exe}]==])
+  if(NOT EXISTS [==[${suites}]==] OR [==[${exe}]==] IS_NEWER_THAN [==[${suites}]==]
+     OR [==[${include}]==] IS_NEWER_THAN [==[${suites}]==])
+    include([==[${KALVORA_GTEST_SUITES_SCRIPT}]==])
+    kalvora_gtest_suites([==[${exe}]==] [==[${suites}]==] [==[${CMAKE_CURRENT_BINARY_DIR}]==]
+                         ${ARG_TIMEOUT} ${KALVORA_GTEST_CASE_TIMEOUT} 60 [==[${props}]==])
+  endif()
+  include([==[${suites}]==])
+else()
+  add_test(${name}_NOT_BUILT ${name}_NOT_BUILT)
+endif()
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include}")
 endfunction()
