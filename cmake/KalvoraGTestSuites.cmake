@@ -9,7 +9,7 @@
 # kalvora_gtest_suites(EXE OUT WORKDIR TIMEOUT CASE_TIMEOUT LIST_TIMEOUT PROPS)
 # PROPS: more properties of each suite, as the CMake code of their arguments.
 # A suite's time limit is TIMEOUT for its first case and CASE_TIMEOUT more for
-# each further one; its number of cases is its cost, so that CTest starts the
+# each further one; its cost grows with its cases, so that CTest starts the
 # long suites first.
 function(kalvora_gtest_suites exe out workdir timeout case_timeout list_timeout props)
   execute_process(
@@ -46,10 +46,13 @@ function(kalvora_gtest_suites exe out workdir timeout case_timeout list_timeout 
       continue()
     endif()
     math(EXPR limit "${timeout} + ${case_timeout} * (${cases_${suite}} - 1)")
+    # About a quarter of a second a case, in the seconds CTest measures later.
+    math(EXPR whole "${cases_${suite}} / 4")
+    math(EXPR quarters "${cases_${suite}} % 4 * 25")
     string(APPEND script
       "add_test([==[${suite}]==] [==[${exe}]==] [==[--gtest_filter=${suite}.*]==])\n"
       "set_tests_properties([==[${suite}]==] PROPERTIES WORKING_DIRECTORY [==[${workdir}]==]"
-      " TIMEOUT ${limit} COST ${cases_${suite}} ${props})\n")
+      " TIMEOUT ${limit} COST ${whole}.${quarters} ${props})\n")
   endforeach()
   file(WRITE "${out}" "${script}")
 endfunction()

@@ -61,7 +61,7 @@ set(KALVORA_GTEST_SUITES_SCRIPT "${CMAKE_CURRENT_LIST_DIR}/KalvoraGTestSuites.cm
 # One GoogleTest executable whose suites CTest lists one by one (each runs
 # its cases in one process; TIMEOUT is the first case's limit, each further
 # case of a suite adds KALVORA_GTEST_CASE_TIMEOUT).
-set(KALVORA_GTEST_CASE_TIMEOUT 20)
+set(KALVORA_GTEST_CASE_TIMEOUT 5)
 function(kalvora_add_gtest name)
   cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -71,7 +71,8 @@ function(kalvora_add_gtest name)
   endif()
   # The properties of every suite, as CMake code. The source assets come from
   # a compile definition.
-  set(props "ENVIRONMENT [=[KALVORA_BUILD_DIR=${CMAKE_BINARY_DIR}]=]")
+  # A suite keeps a whole core busy (see kalvora_default_cores).
+  set(props "ENVIRONMENT [=[KALVORA_BUILD_DIR=${CMAKE_BINARY_DIR}]=] RESOURCE_GROUPS cores:4")
   if(ARG_LABELS)
     string(APPEND props " LABELS [=[${ARG_LABELS}]=]")
   endif()
@@ -82,7 +83,8 @@ function(kalvora_add_gtest name)
   file(GENERATE OUTPUT "${include}" CONTENT
 "if(EXISTS [==[${exe}]==])
   if(NOT EXISTS [==[${suites}]==] OR [==[${exe}]==] IS_NEWER_THAN [==[${suites}]==]
-     OR [==[${include}]==] IS_NEWER_THAN [==[${suites}]==])
+     OR [==[${include}]==] IS_NEWER_THAN [==[${suites}]==]
+     OR [==[${KALVORA_GTEST_SUITES_SCRIPT}]==] IS_NEWER_THAN [==[${suites}]==])
     include([==[${KALVORA_GTEST_SUITES_SCRIPT}]==])
     kalvora_gtest_suites([==[${exe}]==] [==[${suites}]==] [==[${CMAKE_CURRENT_BINARY_DIR}]==]
                          ${ARG_TIMEOUT} ${KALVORA_GTEST_CASE_TIMEOUT} 60 [==[${props}]==])
@@ -93,4 +95,21 @@ else()
 endif()
 ")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include}")
+endfunction()
+
+# scripts/test gives CTest four slots of a resource "cores" for each core it
+# may use. A GoogleTest suite takes a whole core (four slots); an end-to-end
+# test may say that it keeps less busy, as most of them wait on the
+# devserver's and the clients' timers. Without the resource file (plain
+# ctest -j N) the slots are not counted.
+# kalvora_default_cores(): the tests of the calling folder that say nothing
+# take a whole core.
+function(kalvora_default_cores)
+  get_property(tests DIRECTORY PROPERTY TESTS)
+  foreach(t IN LISTS tests)
+    get_test_property(${t} RESOURCE_GROUPS groups)
+    if(NOT groups)
+      set_tests_properties(${t} PROPERTIES RESOURCE_GROUPS cores:4)
+    endif()
+  endforeach()
 endfunction()
