@@ -13,8 +13,6 @@
 #include "lobby/invite/ShareDialoagManager.h"
 #include "protocol/EventName.h"
 #include "protocol/Requests.h"
-#include "table/GameScene.h"
-#include "table/PlayerController.h"
 #include "ui/Popup.h"
 #include "ui/Properties.h"
 #include "ui/SoundSetting.h"
@@ -108,7 +106,6 @@ void InviteFriendPopup::Awake() {
 }
 
 void InviteFriendPopup::Start() {
-  BindSeatButtons();
   const auto payload = invite::TablePayload(GameManager::RoomId, GameManager::RoomType,
                                             GameManager::RoomBootAmount, GameManager::CurrencyType);
   invite::RequestShortLink(*this, payload, [this](bool isShort, std::string link) {
@@ -119,17 +116,6 @@ void InviteFriendPopup::Start() {
 
 void InviteFriendPopup::OnDestroy() {
   if (intance == this) intance = nullptr;
-}
-
-// The invite control of every empty seat opens the popup.
-void InviteFriendPopup::BindSeatButtons() {
-  if (!GameScene::intance) return;
-  auto self = refAs<InviteFriendPopup>();
-  for (PlayerController* seat : GameScene::intance->players)
-    if (seat && seat->inviteBtn)
-      seat->inviteBtn->onClick.Add([self] {
-        if (self) self->ShowInvitePopup();
-      });
 }
 
 void InviteFriendPopup::ClearRows() {

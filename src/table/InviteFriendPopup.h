@@ -75,7 +75,6 @@ class InviteFriendPopup : public engine::Component {
 
  private:
   void ClearRows();
-  void BindSeatButtons();
 };
 
 }  // namespace kalvora

@@ -15,6 +15,7 @@
 #include "table/DealerAnimation.h"
 #include "table/DealerManager.h"
 #include "table/GameScene.h"
+#include "table/InviteFriendPopup.h"
 #include "table/voice/VChat.h"
 #include "ui/Properties.h"
 #include "ui/SoundSetting.h"
@@ -98,6 +99,11 @@ void PlayerController::Awake() {
   if (StatusIcon) StatusIcon->gameObject()->rect.localScale = {0, 0, 1};
   if (PlayerTimer) PlayerTimer->SetActive(false);
   if (starParticle) starParticle->gameObject()->SetActive(false);
+  // An empty seat's invite opens the friends to invite to this table.
+  if (inviteBtn)
+    inviteBtn->onClick.Add([] {
+      if (InviteFriendPopup::intance) InviteFriendPopup::intance->ShowInvitePopup();
+    });
   RegisterMethod("PutcardDelay", [this] { PutCard(true); });
   RegisterMethod("HideStars", [this] {
     if (starParticle) starParticle->gameObject()->SetActive(false);

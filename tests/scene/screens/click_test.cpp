@@ -443,6 +443,13 @@ void OpenTableInvite(ClickTest& t) {
   t.world.Advance(0.5);
 }
 
+// The friends' invitation to this table opened, its table code shown.
+void InvitesToTheTable(ClickTest& t) {
+  t.world.Advance(0.5);
+  EXPECT_TRUE(t.Shows("InviteFriendPopup/Popup/Box/TableCode"));
+  EXPECT_EQ(TableInvite().tableCodeText->text(), "Table Code : " + GameManager::RoomId);
+}
+
 std::function<void(ClickTest&)> CopiedToClipboard(const char* part) {
   return [part](ClickTest& t) {
     EXPECT_NE(platform::Clipboard::GetText().find(part), std::string::npos)
@@ -1085,6 +1092,14 @@ const ClickCase kCases[] = {
        t.world.Advance(0.5);
      },
      ClosedAt("FamilyTableBoard/BoardPopup")},
+    {"GameScene", "Canvas/Seat0/Invite", [](ClickTest& t) { t.Show("Canvas/Seat0/Invite"); },
+     InvitesToTheTable},
+    {"GameScene", "Canvas/Seat1/Invite", [](ClickTest& t) { t.Show("Canvas/Seat1/Invite"); },
+     InvitesToTheTable},
+    {"GameScene", "Canvas/Seat3/Invite", [](ClickTest& t) { t.Show("Canvas/Seat3/Invite"); },
+     InvitesToTheTable},
+    {"GameScene", "Canvas/Seat4/Invite", [](ClickTest& t) { t.Show("Canvas/Seat4/Invite"); },
+     InvitesToTheTable},
     {"GameScene", "InviteFriendPopup/InviteButton", nullptr,
      [](ClickTest& t) {
        t.world.Advance(0.5);

@@ -33,10 +33,13 @@ class FamilyTableTest : public GameWorld {
     engine::FontMetrics::Install(nullptr);
     GameWorld::TearDown();
   }
-  // Seated at the family table with a Facebook sign-in (guests cannot invite).
+  // Seated at one's own family table with a Facebook sign-in (guests
+  // cannot invite).
   void Seat() {
     GameManager::isFBLogin = true;
-    Enter(Snapshot(Three(0)));
+    Json snapshot = Snapshot(Three(0));
+    snapshot["FamilyTabelDetail"] = {{"RoomId", "F-9"}, {"CreaterId", "me"}, {"RoomType", 6}};
+    Enter(snapshot);
     world.Advance(2);
   }
   // Where a press at the element's centre lands: the path of what takes it.
@@ -86,9 +89,11 @@ TEST_F(FamilyTableTest, TheTopBarButtonsLeaveTheTitleFreeAndShowBesideTheMenu) {
     for (float y = t.y; y < t.y + t.height; y += 2)
       letters += Mean(shot->s, x, 1080 - y, 0).Distance(gold) < 50;
   EXPECT_GT(letters, 150) << "the title is covered or missing";
-  // Each button drawn where it takes presses: its label's ink on its face.
+  // Each button drawn where it takes presses, the empty seats' invites too:
+  // its label's ink on its face.
   for (const char* path :
-       {"FamilyTableBoard/BoardButton/Label", "InviteFriendPopup/InviteButton/Label"})
+       {"FamilyTableBoard/BoardButton/Label", "InviteFriendPopup/InviteButton/Label",
+        "Canvas/Seat1/Invite/Label", "Canvas/Seat4/Invite/Label"})
     EXPECT_GT(InkPixels(shot->s, world.Find(path)->WorldRect()), 200) << path;
 }
 
@@ -118,6 +123,51 @@ INSTANTIATE_TEST_SUITE_P(Popups, FamilyTableCloseTest,
                                                      "FamilyTableBoard/BoardPopup/Box/Close"},
                                            CloseCase{"Invite", "InviteFriendPopup/InviteButton",
                                                      "InviteFriendPopup/Popup/Box/Close"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct SeatInviteCase {
+  const char* name;
+  std::int64_t roomType;
+  const char* creator;  // of the family table ("" for none)
+  bool shown;
+};
+
+class SeatInviteTest : public FamilyTableTest,
+                       public ::testing::WithParamInterface<SeatInviteCase> {};
+
+// The empty seats of a table invite friends; at a family table only its
+// creator invites.
+TEST_P(SeatInviteTest, AnEmptySeatInvitesAFriendWhereThePlayerMayInvite) {
+  const SeatInviteCase& c = GetParam();
+  GameManager::RoomType = c.roomType;
+  GameManager::isFBLogin = true;
+  Json snapshot = Snapshot(Three(0));
+  if (*c.creator)
+    snapshot["FamilyTabelDetail"] = {{"RoomId", "F-9"},
+                                     {"CreaterId", c.creator},
+                                     {"RoomName", "Sharma House"},
+                                     {"RoomType", c.roomType}};
+  Enter(snapshot);
+  world.Advance(2);
+  // Server seats 0 and 2 are free: screen seats 4 and 1 around the local seat 2.
+  for (const char* seat : {"Canvas/Seat1/Invite", "Canvas/Seat4/Invite"}) {
+    engine::GameObject* invite = world.Find(seat);
+    ASSERT_NE(invite, nullptr) << seat;
+    EXPECT_EQ(invite->activeInHierarchy(), c.shown) << seat;
+  }
+  // A taken seat never invites.
+  EXPECT_FALSE(world.Find("Canvas/Seat0/Invite")->activeInHierarchy());
+  if (!c.shown) return;
+  EXPECT_EQ(PressAt("Canvas/Seat4/Invite"), "Canvas/Seat4/Invite");
+  world.Advance(0.5);
+  EXPECT_TRUE(InviteFriendPopup::intance->popup->isOpen);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tables, SeatInviteTest,
+                         ::testing::Values(SeatInviteCase{"Public", 0, "", true},
+                                           SeatInviteCase{"OwnFamilyTable", 6, "me", true},
+                                           SeatInviteCase{"AnotherPlayersFamilyTable", 7, "u4",
+                                                          false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
