@@ -7,12 +7,48 @@
 #include "lobby/family/FamilyManager.h"
 #include "lobby/invite/Rows.h"
 #include "platform/engine/Tween.h"
+#include "platform/engine/ui/Assets.h"
 #include "ui/Popup.h"
 #include "ui/SoundSetting.h"
 
 namespace kalvora {
 
 KALVORA_REGISTER_COMPONENT(FamilyTutorial)
+
+namespace {
+
+// Moves go under parent (as its child at index) where it shows now: the same
+// place and size on screen, whatever the anchors of the new parent.
+void MoveKeepingPlace(engine::GameObject* go, engine::GameObject* parent, int index) {
+  const engine::Vec2 at = go->position();
+  const engine::Vec2 size = go->size();
+  const engine::Vec2 scale = go->lossyScale();
+  go->SetParent(parent, index);
+  const engine::Vec2 ps = parent->lossyScale();
+  go->rect.anchorMin = go->rect.anchorMax = {0.5f, 0.5f};
+  go->SetSize(size);
+  go->rect.localScale = {ps.x != 0 ? scale.x / ps.x : 1, ps.y != 0 ? scale.y / ps.y : 1, 1};
+  go->SetPosition(at);
+}
+
+std::optional<FamilyTutorialStep::Place> Lift(engine::GameObject* go, engine::GameObject* over,
+                                              int index) {
+  if (!go || !over || go->parent() == over) return std::nullopt;
+  FamilyTutorialStep::Place place{go->parent(), go->siblingIndex(), go->rect};
+  MoveKeepingPlace(go, over, index);
+  return place;
+}
+
+void PutBack(engine::GameObject* go, std::optional<FamilyTutorialStep::Place>& place) {
+  if (!go || !place) return;
+  if (place->parent && !place->parent->destroyed()) {
+    go->SetParent(place->parent, place->index);
+    go->rect = place->rect;
+  }
+  place.reset();
+}
+
+}  // namespace
 
 void FamilyTutorial::BindReferences(engine::ReferenceBinder& b) {
   b.Bind("familyPopup", familyPopup);
@@ -21,12 +57,17 @@ void FamilyTutorial::BindReferences(engine::ReferenceBinder& b) {
   b.Bind("stepBubbles", bubbles);
   b.Bind("stepIcons", icons);
   steps.clear();
-  for (std::size_t i = 0; i < bubbles.size(); ++i)
-    steps.push_back({bubbles[i], i < icons.size() ? icons[i] : nullptr, {}});
+  for (std::size_t i = 0; i < bubbles.size(); ++i) {
+    FamilyTutorialStep step;
+    step.infoGameobject = bubbles[i];
+    step.iconGameobject = i < icons.size() ? icons[i] : nullptr;
+    steps.push_back(std::move(step));
+  }
   b.Bind("leaderboardBubble", leaderboardStep.infoGameobject);
   b.Bind("languageStep", languageStep);
   b.Bind("skipBtn", skipBtn);
   b.Bind("overlayBG", overlayBG);
+  b.BindOptional("audioSource", audioSource);
   b.Bind("languageBtns", languageBtns);
   b.Bind("nextBtns", nextBtns);
 }
@@ -42,6 +83,7 @@ void FamilyTutorial::Configure(const nlohmann::json& p) {
   if (auto it = p.find("stepMessages"); it != p.end() && it->is_array())
     for (const auto& step : *it) messages_.push_back(texts(step));
   if (auto it = p.find("leaderboardMessages"); it != p.end()) boardMessages_ = texts(*it);
+  if (auto it = p.find("languageCodes"); it != p.end()) languageCodes_ = texts(*it);
 }
 
 void FamilyTutorial::Awake() {
@@ -49,6 +91,22 @@ void FamilyTutorial::Awake() {
   for (std::size_t i = 0; i < steps.size() && i < messages_.size(); ++i)
     steps[i].languageMessages = messages_[i];
   leaderboardStep.languageMessages = boardMessages_;
+  // The recordings, one per language of each step.
+  auto clips = [this](const std::string& name) {
+    std::vector<engine::AudioClipRef> out;
+    for (const auto& code : languageCodes_)
+      out.push_back(engine::Assets::LoadAudio("Family/Voice/" + code + "/" + name));
+    return out;
+  };
+  for (std::size_t i = 0; i < steps.size(); ++i)
+    steps[i].languageClips = clips("Step" + std::to_string(i));
+  leaderboardStep.languageClips = clips("Board");
+  RegisterMethod("PlayVoice", [this] {
+    if (!audioSource || !pending_) return;
+    audioSource->Stop();
+    audioSource->clip = pending_;
+    audioSource->Play();
+  });
   for (std::size_t i = 0; i < languageBtns.size(); ++i)
     languageBtns[i]->onClick.Add([this, i] { SelectLanguage(static_cast<int>(i)); });
   for (std::size_t i = 0; i < nextBtns.size(); ++i)
@@ -74,14 +132,27 @@ void FamilyTutorial::Highlight(FamilyTutorialStep& step, bool on) {
   if (!step.infoGameobject) return;
   if (step.iconGameobject) step.iconGameobject->SetActive(true);
   if (on) {
-    // Above the dimming, where the player's eye goes.
+    // The control and its bubble above the dimming, where the player's eye
+    // goes: the control first, under the bubbles.
+    if (!step.iconParent) step.iconParent = Lift(step.iconGameobject, overlayBG, 0);
+    if (!step.infoParent) step.infoParent = Lift(step.infoGameobject, overlayBG, -1);
     step.infoGameobject->SetActive(true);
     step.infoGameobject->rect.localScale = {0, 0, 1};
     engine::DOScale(step.infoGameobject, 1.f, 0.8f).SetEase(engine::Ease::OutElastic);
   } else {
+    PutBack(step.iconGameobject, step.iconParent);
+    PutBack(step.infoGameobject, step.infoParent);
     engine::Tweens().Kill(step.infoGameobject);
     step.infoGameobject->SetActive(false);
   }
+}
+
+void FamilyTutorial::Say(const FamilyTutorialStep& step, double delay) {
+  CancelInvoke("PlayVoice");
+  if (audioSource) audioSource->Stop();
+  const auto i = static_cast<std::size_t>(selectedLanguage);
+  pending_ = i < step.languageClips.size() ? step.languageClips[i] : nullptr;
+  if (pending_) Invoke("PlayVoice", delay);
 }
 
 void FamilyTutorial::showTutorail() {
@@ -97,6 +168,7 @@ void FamilyTutorial::showTutorail() {
     languageStep->rect.localScale = {0, 0, 1};
     engine::DOScale(languageStep, 1.f, 0.8f).SetDelay(0.5f).SetEase(engine::Ease::OutElastic);
   }
+  if (audioSource) audioSource->mute = GameManager::isDisableAllSound || !GameManager::isTTCEnable;
   GameManager::LogEvent("FAMILY_TUTORIAL_OPEN");
   SetMusic(0.2f);
 }
@@ -126,6 +198,7 @@ void FamilyTutorial::setupStep(int index) {
   if (index >= 0 && index < static_cast<int>(steps.size())) {
     say(steps[index]);
     Highlight(steps[index], true);
+    Say(steps[index], 0.2);
     return;
   }
   if (familyPopup) familyPopup->CloseForcefully();
@@ -133,10 +206,19 @@ void FamilyTutorial::setupStep(int index) {
   if (skipBtn) skipBtn->gameObject()->SetActive(false);
   say(leaderboardStep);
   Highlight(leaderboardStep, true);
+  // The board's bubble grows after a second; its voice follows.
+  engine::Tweens().Kill(leaderboardStep.infoGameobject);
+  engine::DOScale(leaderboardStep.infoGameobject, 1.f, 0.8f)
+      .SetDelay(1.f)
+      .SetEase(engine::Ease::OutElastic);
+  Say(leaderboardStep, 2.0);
 }
 
 void FamilyTutorial::OnFinish(bool isSkiped) {
   if (SoundSetting::intance) SoundSetting::intance->PlayBtnClick();
+  CancelInvoke("PlayVoice");
+  pending_ = nullptr;
+  if (audioSource) audioSource->Stop();
   for (auto& s : steps) Highlight(s, false);
   Highlight(leaderboardStep, false);
   current_ = -1;

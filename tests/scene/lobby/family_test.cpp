@@ -12,6 +12,7 @@
 #include "lobby/family/FamilyManager.h"
 #include "lobby/family/FamilyTutorial.h"
 #include "lobby/invite/Rows.h"
+#include "platform/engine/ui/Assets.h"
 #include "platform/services/Share.h"
 #include "scene/screens/ProgramWorld.h"
 #include "ui/Popup.h"
@@ -243,6 +244,62 @@ TEST_F(FamilyTest, ACreationWhileTheFormStillOpensLeavesTheNewRowPressable) {
   ASSERT_EQ(family().Rows().size(), 1u);
   ClickOn(family().Rows()[0]->playBtn->gameObject());
   EXPECT_EQ(GameManager::RoomId, "700010");
+}
+
+// Each step lifts the control it points at above the dimming, where it
+// showed, and speaks its text in the chosen language; the end puts every
+// control back under its popup.
+TEST_F(FamilyTest, TheTutorialLiftsWhatAStepPointsAtAndSpeaksIt) {
+  ASSERT_TRUE(Begin());
+  GameManager::isTTCEnable = true;
+  GameManager::isDisableAllSound = false;
+  FamilyTutorial& tutorial = *FamilyTutorial::intance;
+  ASSERT_NE(tutorial.audioSource, nullptr);
+  ClickOn("Canvas/Features/Family");
+  world.Advance(1.5);
+  EXPECT_FALSE(tutorial.audioSource->mute);
+  GameObject* list = world.Find("FamilyPopup/ListPopup/Box/List");
+  ASSERT_NE(list, nullptr);
+  const Rect before = list->WorldRect();
+  ClickOn("FamilyPopup/Tutorial/Language/Hindi");
+  // Above the dimming, where it was.
+  EXPECT_EQ(list->parent(), tutorial.overlayBG);
+  const Rect lifted = list->WorldRect();
+  EXPECT_NEAR(lifted.x, before.x, 0.5f);
+  EXPECT_NEAR(lifted.y, before.y, 0.5f);
+  EXPECT_NEAR(lifted.width, before.width, 0.5f);
+  EXPECT_NEAR(lifted.height, before.height, 0.5f);
+  // Drawn over the dimming and under the step's bubble.
+  EXPECT_EQ(list->siblingIndex(), 0);
+  // Its voice a fifth of a second on.
+  EXPECT_FALSE(tutorial.audioSource->isPlaying());
+  world.Advance(0.25);
+  ASSERT_TRUE(tutorial.audioSource->isPlaying());
+  EXPECT_EQ(tutorial.audioSource->clip, Assets::LoadAudio("Family/Voice/hi/Step0"));
+  ClickOn("FamilyPopup/Tutorial/Step0/Next");
+  EXPECT_EQ(list->parent(), world.Find("FamilyPopup/ListPopup/Box"));
+  EXPECT_EQ(list->WorldRect().x, before.x);
+  EXPECT_EQ(world.Find("FamilyPopup/ListPopup/Box/Create"), nullptr);
+  world.Advance(0.25);
+  EXPECT_EQ(tutorial.audioSource->clip, Assets::LoadAudio("Family/Voice/hi/Step1"));
+  ClickOn("FamilyPopup/Tutorial/Step1/Next");
+  EXPECT_NE(world.Find("FamilyPopup/ListPopup/Box/Create"), nullptr);
+  // The board's voice two seconds on.
+  world.Advance(1.9);
+  EXPECT_EQ(tutorial.audioSource->clip, Assets::LoadAudio("Family/Voice/hi/Step1"));
+  world.Advance(0.2);
+  EXPECT_EQ(tutorial.audioSource->clip, Assets::LoadAudio("Family/Voice/hi/Board"));
+  EXPECT_TRUE(tutorial.audioSource->isPlaying());
+  ClickOn("FamilyPopup/Tutorial/Board/Next");
+  EXPECT_FALSE(tutorial.audioSource->isPlaying());
+}
+
+TEST_F(FamilyTest, TheTutorialIsSilentWithoutSpeech) {
+  ASSERT_TRUE(Begin());
+  GameManager::isTTCEnable = false;
+  ClickOn("Canvas/Features/Family");
+  world.Advance(1.5);
+  EXPECT_TRUE(FamilyTutorial::intance->audioSource->mute);
 }
 
 }  // namespace

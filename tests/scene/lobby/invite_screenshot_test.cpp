@@ -105,4 +105,39 @@ TEST_F(InviteShot, TheFamilyTableList) {
   EXPECT_GT(Ink(*shot, rows[0]->sharBtn->gameObject()), 60);
 }
 
+// A tutorial step shows the control it points at as bright as without the
+// tutorial, above the dimming that darkens the rest of the list.
+TEST_F(InviteShot, TheFamilyTutorialLiftsItsControlAboveTheDimming) {
+  GameManager::isFirstFamilyClick = false;
+  FamilyManager::intance->OpenFamilyPopup();
+  ASSERT_TRUE(socket.Answer("GET_FAMILY_TABLE",
+                            {{"TableOption", Json::array()}, {"FamilyTabels", Json::array()}}));
+  world.Advance(0.6);
+  GameObject* create = world.Find("FamilyPopup/ListPopup/Box/Create");
+  GameObject* close = world.Find("FamilyPopup/ListPopup/Box/Close");
+  ASSERT_TRUE(create && close);
+  auto centre = [](GameObject* go) {
+    const Rect r = go->WorldRect();
+    return std::pair{r.x + r.width / 2, 1080 - (r.y + r.height / 2)};
+  };
+  auto plain = Shoot("family-list-plain.png");
+  const auto [cx, cy] = centre(create);
+  const auto [kx, ky] = centre(close);
+  const auto createPlain = kalvora::testing::Mean(plain->s, cx, cy, 6);
+  const auto closePlain = kalvora::testing::Mean(plain->s, kx, ky, 6);
+  FamilyManager::intance->popup->CloseForcefully();
+  world.Advance(0.5);
+  GameManager::isFirstFamilyClick = true;
+  FamilyManager::intance->OpenFamilyPopup();
+  world.Advance(1.5);
+  ClickOn("FamilyPopup/Tutorial/Language/English");
+  ClickOn("FamilyPopup/Tutorial/Step0/Next");
+  world.Advance(1);
+  auto step = Shoot("family-tutorial-create.png");
+  ASSERT_NE(step->s, nullptr);
+  EXPECT_LT(kalvora::testing::Mean(step->s, cx, cy, 6).Distance(createPlain), 25);
+  EXPECT_GT(kalvora::testing::Mean(step->s, kx, ky, 6).Distance(closePlain), 60);
+  EXPECT_GT(Ink(*step, "FamilyPopup/Tutorial/Step1/Text"), 200);
+}
+
 }  // namespace

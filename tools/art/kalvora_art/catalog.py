@@ -116,4 +116,6 @@ def entries():
                          (code, text)))
     for voice, where, text in speech.quick_messages():
         out.append(Entry(f"{where}.wav", "speech", "speech", "speak", (voice, text)))
+    for code, where, text in speech.family_tutorial():
+        out.append(Entry(f"{where}.wav", "speech", "speech", "speak", (code, text)))
     return out

@@ -1,12 +1,17 @@
 """Spoken lines, each read by espeak-ng into a 16-bit mono WAV file: the
-dealer's remarks in every remark language, and the chat's voice quick
-messages in a woman's and a man's voice.
+dealer's remarks in every remark language, the chat's voice quick messages
+in a woman's and a man's voice, and the family tables' tutorial in each of
+its languages.
 
 The texts live where the client reads them: the remarks with the dealer
 service (assets/prefabs/DealerService.json, "dealerLanguages", looked up at
 Dealer/Voice/<code>/<list>_<index>), the quick messages with the chat
 (assets/prefabs/ChatPopup.json, "voicePDMList", whose items name their two
-recordings). A line's voice key picks the espeak-ng voice.
+recordings), the tutorial's steps with the family popup
+(assets/prefabs/FamilyPopup.json, "stepMessages" and "leaderboardMessages",
+one text per language of "languageCodes", looked up at
+Family/Voice/<code>/Step<index> and Family/Voice/<code>/Board). A line's
+voice key picks the espeak-ng voice.
 """
 
 import json
@@ -19,6 +24,7 @@ PREFABS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "
                        "prefabs")
 SERVICE = os.path.join(PREFABS, "DealerService.json")
 CHAT = os.path.join(PREFABS, "ChatPopup.json")
+FAMILY = os.path.join(PREFABS, "FamilyPopup.json")
 
 # The dealer speaks with a woman's voice in each remark language (Hinglish is
 # written in Latin letters, which the Hindi voice reads with Indian vowels);
@@ -57,6 +63,23 @@ def quick_messages(path=CHAT):
             where = item.get(key, "")
             if where and isinstance(text, str) and text.strip():
                 out.append((voice, where.replace("\\", "/"), text))
+    return out
+
+
+def family_tutorial(path=FAMILY):
+    """(code, asset path, text) of each step of the family tutorial in each
+    of its languages, in file order."""
+    with open(path, encoding="utf-8") as f:
+        popup = json.load(f)
+    tutorial = next(c for c in popup["components"] if c.get("type") == "FamilyTutorial")
+    codes = tutorial.get("languageCodes", [])
+    pages = [(f"Step{i}", texts) for i, texts in enumerate(tutorial.get("stepMessages", []))]
+    pages.append(("Board", tutorial.get("leaderboardMessages", [])))
+    out = []
+    for name, texts in pages:
+        for code, text in zip(codes, texts):
+            if isinstance(text, str) and text.strip():
+                out.append((code, f"Family/Voice/{code}/{name}", text))
     return out
 
 
