@@ -107,10 +107,9 @@ test('a family table rented, shared by its link, joined and ranked', { skip, tim
   await t.test('A rents a family table with diamonds from the lobby', async () => {
     const before = await a.ask('text Canvas/Wallet/Diamonds');
     await a.click('Canvas/Features/Family');
-    // The first opening: the tutorial, its language chosen once it has grown, then skipped.
-    await waitFor(() => shown(a, 'FamilyPopup/Tutorial/Language/Title'), 'the tutorial', 5000);
-    await new Promise((r) => setTimeout(r, 1500));
+    // The first opening: the tutorial, its language chosen once it shows, then skipped.
     await a.click('FamilyPopup/Tutorial/Language/English');
+    assert.strictEqual((await a.ask('text FamilyPopup/Tutorial/Step0/Text')).text, 'These are your family tables. Press Play to sit at one.');
     assert.strictEqual(a.count('Client GET_FAMILY_TABLE'), 0, 'the tutorial asks for nothing');
     await a.click('FamilyPopup/Tutorial/Skip');
     await a.waitForLog('GET_FAMILY_TABLE Responce', 'the family tables');

@@ -302,4 +302,17 @@ TEST_F(FamilyTest, TheTutorialIsSilentWithoutSpeech) {
   EXPECT_TRUE(FamilyTutorial::intance->audioSource->mute);
 }
 
+// Before the language chooser has grown there is nothing to press: a press
+// where it will show picks no language.
+TEST_F(FamilyTest, APressBeforeTheLanguagesShowPicksNone) {
+  ASSERT_TRUE(Begin());
+  ClickOn("Canvas/Features/Family");
+  world.Advance(0.2);
+  const Rect box = world.Find("FamilyPopup/Tutorial/Language")->WorldRect();
+  InputSystem::Of(world.engine()).ClickAt({box.x + box.width / 2, box.y + box.height / 2});
+  world.Frames(1);
+  EXPECT_EQ(FamilyTutorial::intance->current(), -1);
+  EXPECT_TRUE(world.Find("FamilyPopup/Tutorial/Language")->activeSelf());
+}
+
 }  // namespace

@@ -58,6 +58,14 @@ TEST_F(InputTest, InactiveElementsAreSkippedAndNonInteractableOnesSwallow) {
   EXPECT_EQ(bottomClicks, 1);  // the disabled button still covers the one below
 }
 
+TEST_F(InputTest, AnElementShrunkToNothingTakesNoPress) {
+  top->gameObject()->rect.localScale = {0, 0, 1};
+  EXPECT_EQ(ClickCentre(), bottom);
+  EXPECT_EQ(topClicks, 0);
+  top->gameObject()->rect.localScale = {0.1f, 0.1f, 1};
+  EXPECT_EQ(ClickCentre(), top);
+}
+
 TEST_F(InputTest, CanvasGroupsBlockOrPassTheirSubtree) {
   auto* group = top->gameObject()->AddComponent<CanvasGroup>();
   group->interactable = false;

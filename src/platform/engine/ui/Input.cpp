@@ -81,7 +81,11 @@ void Walk(const GameObject* go, Vec2 p, const GameObject*& hit) {
   if (!go->activeSelf() || go->destroyed()) return;
   if (auto* cg = go->GetComponent<CanvasGroup>(); cg && cg->enabled() && !cg->blocksRaycasts)
     return;
-  if (Hittable(go) && go->WorldRect().Contains(p)) hit = go;
+  // An element shrunk to nothing (a bubble yet to grow) shows nothing to press.
+  if (Hittable(go)) {
+    const Rect r = go->WorldRect();
+    if (r.width > 0 && r.height > 0 && r.Contains(p)) hit = go;
+  }
   for (const auto& c : go->children()) Walk(c.get(), p, hit);
 }
 
