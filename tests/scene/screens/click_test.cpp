@@ -511,7 +511,8 @@ void FamilyTutorialAt(ClickTest& t, int step) {
   t.world.Advance(1.5);
   if (step >= 0) FamilyTutorial::intance->SelectLanguage(0);
   for (int i = 0; i < step; ++i) FamilyTutorial::intance->setupStep(i + 1);
-  t.world.Advance(1);
+  // The board's bubble grows a second after it is set up.
+  t.world.Advance(2);
 }
 
 std::function<void(ClickTest&)> FamilyListAsked() {

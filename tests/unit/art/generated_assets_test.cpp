@@ -298,6 +298,21 @@ std::vector<std::string> VoicePaths() {
       for (const char* key : {"femaleAudioPath", "maleAudioPath"})
         if (!item.value(key, "").empty()) out.push_back(item.value(key, "") + ".wav");
   }
+  // The family tutorial's steps and its board, in each of its languages.
+  std::ifstream familyFile(kSourceAssets / "prefabs" / "FamilyPopup.json");
+  const auto family = nlohmann::json::parse(familyFile, nullptr, false);
+  if (!family.is_object()) return out;
+  for (const auto& c : family.value("components", nlohmann::json::array())) {
+    if (c.value("type", "") != "FamilyTutorial") continue;
+    const auto codes = c.value("languageCodes", nlohmann::json::array());
+    std::vector<std::string> pages;
+    for (std::size_t i = 0; i < c.value("stepMessages", nlohmann::json::array()).size(); ++i)
+      pages.push_back("Step" + std::to_string(i));
+    pages.push_back("Board");
+    for (const auto& code : codes)
+      for (const auto& page : pages)
+        out.push_back("Family/Voice/" + code.get<std::string>() + "/" + page + ".wav");
+  }
   return out;
 }
 
