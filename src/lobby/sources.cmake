@@ -1,6 +1,10 @@
 # Sources of src/lobby, paths relative to src/.
 list(APPEND KALVORA_GAME_SOURCES
   lobby/HomeScene.cpp
+  lobby/HomeSceneDialogs.cpp
+  lobby/HomeSceneEntries.cpp
+  lobby/HomeSceneModes.cpp
+  lobby/HomeScenePrompts.cpp
   lobby/exchange/CurrencyExchangeManager.cpp
   lobby/leaderboard/LeaderboardManger.cpp
   lobby/news/NewsPopup.cpp
