@@ -14,6 +14,7 @@
 // the same code.
 
 const crypto = require('node:crypto');
+const { readBody } = require('./body');
 
 const MAX_BODY = 16 * 1024;
 const MAX_LINK = 4096;
@@ -62,21 +63,11 @@ class LinkService {
   }
 
   shorten(req, res) {
-    let size = 0;
-    const parts = [];
-    let dropped = false;
-    req.on('data', (c) => {
-      size += c.length;
-      if (size > MAX_BODY) {
-        dropped = true;
-        req.destroy();
-      } else parts.push(c);
-    });
-    req.on('end', () => {
-      if (dropped) return;
+    const tooLarge = () => this.json(res, 413, { error: 'request too large' });
+    readBody(req, MAX_BODY, tooLarge, (bytes) => {
       let body = null;
       try {
-        body = JSON.parse(Buffer.concat(parts).toString('utf8'));
+        body = JSON.parse(bytes.toString('utf8'));
       } catch {
         body = null;
       }

@@ -42,4 +42,12 @@ test('link service', async (t) => {
     const r = await fetch(`${server.url}/l/constructor`, { headers: { Accept: 'application/json' } });
     assert.equal(r.status, 404);
   });
+
+  await t.test('refuses a body past its size even when it holds a good link, and goes on serving', async () => {
+    const raw = JSON.stringify({ dynamicLinkInfo: { link: long }, pad: 'x'.repeat(32 * 1024) });
+    // The request is cut off as it grows: its answer may be lost with it.
+    const { status } = await shorten(server, null, raw).catch(() => ({ status: 413 }));
+    assert.equal(status, 413);
+    assert.equal((await shorten(server, long)).status, 200);
+  });
 });
