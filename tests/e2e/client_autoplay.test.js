@@ -9,8 +9,9 @@
 const test = require('node:test');
 const assert = require('node:assert');
 
-const { startServer, signUp, Player, tempDir } = require('../../devserver/testing/helpers');
-const { Client, CLIENT, waitFor } = require('./support/client');
+const { startServer, tempDir } = require('../../devserver/testing/helpers');
+const { CLIENT, waitFor } = require('./support/client');
+const { seatClient, joinedSeat } = require('./support/seating');
 const { bodies, digits, screenSeat, tableState } = require('./support/table');
 
 const ROUNDS = 10;
@@ -22,19 +23,10 @@ const RESULT = 'Server OnShowResult : ';
 const STATUS = 'Server ONUPDATEGAMESTATUS : ';
 const CHOICE = 'Client SELECT_TABLE_VARIATION : ';
 
-// Seats a new account at a public table of the type, then starts the client
-// for it: its login finds the seat and takes it over.
-async function seatClient(server, name, roomType) {
-  const account = await signUp(server, name);
-  const first = new Player(server, account);
-  await first.connect();
-  assert.strictEqual((await first.login()).StatusCode, 200);
-  const { RoomId } = await first.requestTable(roomType, 100);
-  assert.strictEqual((await first.join(RoomId, { RoomType: roomType })).StatusCode, 200);
-  process.env.KALVORA_ACCOUNT_TOKEN = account.AccountToken;
-  const client = new Client(server.port, { dataDir: tempDir('e2e-autoplay-client'), args: ['--login', String(account.UserId), '--autoplay', 'cautious', '--autoplay-think', '0.4'] }).start();
-  return { account, first, client, roomId: RoomId };
-}
+// A new account seated at a public table of the type, and its client playing
+// for itself.
+const seatPlayer = (server, name, roomType) => seatClient(server, name, {
+  roomType, dataDir: tempDir('e2e-autoplay-client'), args: ['--autoplay', 'cautious', '--autoplay-think', '0.4'] });
 
 // Ten results; after each, while the next round counts down, every seat of
 // the client's screen against the server's seats.
@@ -49,10 +41,7 @@ async function playRounds(server, seated) {
 
 async function playRoundsAt(server, { account, client, roomId }) {
   const uid = String(account.UserId);
-  await client.waitForLog('JOINROOM Responce : ', 'the join answer', 1, 40000);
-  const join = bodies(client.log(), 'JOINROOM Responce : ')[0];
-  assert.strictEqual(join.StatusCode, 200, JSON.stringify(join));
-  const mine = join.Content.UserData.find((u) => u.UserId === uid).SitIndex;
+  const mine = (await joinedSeat(client, uid)).me.SitIndex;
   let compared = 0;
   for (let round = 1; round <= ROUNDS; round++) {
     await client.waitForLog(RESULT, `${roomId}: result ${round}`, round, 60000);
@@ -93,8 +82,8 @@ async function playRoundsAt(server, { account, client, roomId }) {
 
 test('the autoplaying client plays ten rounds at a plain and at a variation table', { skip: !CLIENT && 'KALVORA_CLIENT not set', timeout: 280000 }, async () => {
   const server = await startServer(TIMINGS, { dataDir: tempDir('e2e-autoplay') });
-  const plain = await seatClient(server, 'Plainplay', 0);
-  const variation = await seatClient(server, 'Varplay', 1);
+  const plain = await seatPlayer(server, 'Plainplay', 0);
+  const variation = await seatPlayer(server, 'Varplay', 1);
   try {
     const results = await Promise.all([playRounds(server, plain), playRounds(server, variation)]);
     for (const r of results) assert.strictEqual(r.compared, ROUNDS);

@@ -7,8 +7,9 @@
 const test = require('node:test');
 const assert = require('node:assert');
 
-const { startServer, signUp, Player, tempDir } = require('../../devserver/testing/helpers');
-const { Client, CLIENT, waitFor } = require('./support/client');
+const { startServer, tempDir } = require('../../devserver/testing/helpers');
+const { CLIENT, waitFor } = require('./support/client');
+const { seatClient } = require('./support/seating');
 
 const TIMINGS = ['--bots', 'on', '--bot-delay-ms', '200', '--bot-think-ms', '150', '--countdown-ms', '1500',
   '--deal-ms', '300', '--turn-ms', '15000', '--show-ms', '300', '--result-ms', '1500', '--idle-rounds', '100'];
@@ -28,15 +29,7 @@ const narrated = (log) => log.split('\n').filter((l) => l.includes('Narration : 
 
 test('a round played with the keyboard and heard', { skip: !CLIENT && 'KALVORA_CLIENT not set', timeout: 150000 }, async () => {
   const server = await startServer(TIMINGS, { dataDir: tempDir('e2e-keyboard') });
-  const account = await signUp(server, 'Keyboard');
-  const first = new Player(server, account);
-  await first.connect();
-  assert.strictEqual((await first.login()).StatusCode, 200);
-  const { RoomId } = await first.requestTable(0, 100);
-  assert.strictEqual((await first.join(RoomId)).StatusCode, 200);
-
-  process.env.KALVORA_ACCOUNT_TOKEN = account.AccountToken;
-  const client = new Client(server.port, { args: ['--login', String(account.UserId), '--narrate'] }).start();
+  const { first, client } = await seatClient(server, 'Keyboard', { args: ['--narrate'] });
   try {
     await client.waitForLog('JOINROOM Responce : ', 'the join answer', 1, 40000);
     // Tab reaches a control of the table and says what it is.

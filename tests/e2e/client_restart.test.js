@@ -9,44 +9,20 @@
 const test = require('node:test');
 const assert = require('node:assert');
 
-const { startServer, signUp, Player, tempDir, waitFor, stateOnDisk } = require('../../devserver/testing/helpers');
-const { Client, CLIENT } = require('./support/client');
+const { startServer, tempDir, waitFor, stateOnDisk } = require('../../devserver/testing/helpers');
+const { CLIENT } = require('./support/client');
+const { seatClient } = require('./support/seating');
+const { bodies, digits, screenSeat } = require('./support/table');
 
 const TIMINGS = ['--bots', 'on', '--bot-delay-ms', '200', '--bot-think-ms', '400', '--countdown-ms', '1500',
   '--deal-ms', '300', '--turn-ms', '8000', '--show-ms', '300', '--result-ms', '1500', '--idle-rounds', '100'];
-
-function bodies(log, prefix) {
-  const out = [];
-  for (const line of log.split('\n')) {
-    const at = line.indexOf(prefix);
-    if (at < 0) continue;
-    try {
-      out.push(JSON.parse(line.slice(at + prefix.length)));
-    } catch {
-      /* a line cut by the log's length limit */
-    }
-  }
-  return out;
-}
-
-const digits = (text) => Number(String(text).replace(/[^0-9]/g, ''));
-const screenSeat = (sit, mine) => (((sit - mine + 2) % 5) + 5) % 5;
 
 test('killed mid-round and restarted, the server gets the client back to its table', { skip: !CLIENT && 'KALVORA_CLIENT not set', timeout: 150000 }, async (t) => {
   const dataDir = tempDir('e2e-restart');
   let server = await startServer(TIMINGS, { dataDir });
   const port = server.port;
   t.after(() => server.stop());
-  const account = await signUp(server, 'Phoenix');
-  const uid = String(account.UserId);
-  const first = new Player(server, account);
-  await first.connect();
-  await first.login();
-  const { RoomId } = await first.requestTable(0, 100);
-  assert.strictEqual((await first.join(RoomId)).StatusCode, 200);
-
-  process.env.KALVORA_ACCOUNT_TOKEN = account.AccountToken;
-  const client = new Client(port, { args: ['--login', uid] }).start();
+  const { uid, first, client, roomId: RoomId } = await seatClient(server, 'Phoenix');
   t.after(() => client.stop());
   t.after(() => first.close());
   await client.waitForLog('JOINROOM Responce : ', 'the join answer', 1, 40000);

@@ -10,29 +10,19 @@
 const test = require('node:test');
 const assert = require('node:assert');
 
-const { startServer, signUp, Player, tempDir } = require('../../devserver/testing/helpers');
-const { Client, CLIENT, waitFor } = require('./support/client');
+const { startServer, tempDir } = require('../../devserver/testing/helpers');
+const { CLIENT, waitFor } = require('./support/client');
+const { seatClient, joinedSeat } = require('./support/seating');
 const { bodies, digits, screenSeat, tableState } = require('./support/table');
 
 // No bots, and a countdown long enough that no round starts meanwhile.
 const TIMINGS = ['--bots', 'off', '--countdown-ms', '600000', '--test-hooks'];
 
-// Seats the account at the table (or asks for one) from a socket of the
-// test's own, then starts the client, whose login finds it seated there.
-async function seatClient(server, name, roomId) {
-  const account = await signUp(server, name);
-  const first = new Player(server, account);
-  await first.connect();
-  assert.strictEqual((await first.login()).StatusCode, 200);
-  const room = roomId || (await first.requestTable(0, 100)).RoomId;
-  assert.strictEqual((await first.join(room)).StatusCode, 200);
-  process.env.KALVORA_ACCOUNT_TOKEN = account.AccountToken;
-  const client = new Client(server.port, { args: ['--login', String(account.UserId)] }).start();
-  await client.waitForLog('JOINROOM Responce : ', `${name}'s join answer`, 1, 40000);
-  const join = bodies(client.log(), 'JOINROOM Responce : ')[0];
-  assert.strictEqual(join.StatusCode, 200, JSON.stringify(join));
-  const me = join.Content.UserData.find((u) => u.UserId === String(account.UserId));
-  return { account, first, client, roomId: room, id: String(account.UserId), sit: me.SitIndex };
+// The account seated at the table (or at a new one), its client at its seat.
+async function seatPlayer(server, name, roomId) {
+  const seated = await seatClient(server, name, { roomId });
+  const { me } = await joinedSeat(seated.client, seated.uid, `${name}'s join answer`);
+  return { ...seated, id: seated.uid, sit: me.SitIndex };
 }
 
 // A popup takes a quarter of a second to open, and a press meanwhile is
@@ -53,9 +43,9 @@ test('two players at one table: chat, a gift and a tip, as each screen shows the
   const server = await startServer(TIMINGS, { dataDir: tempDir('e2e-social') });
   const players = [];
   try {
-    const a = await seatClient(server, 'Anaya', null);
+    const a = await seatPlayer(server, 'Anaya', null);
     players.push(a);
-    const b = await seatClient(server, 'Bharat', a.roomId);
+    const b = await seatPlayer(server, 'Bharat', a.roomId);
     players.push(b);
     const bOnA = screenSeat(b.sit, a.sit);
     const aOnB = screenSeat(a.sit, b.sit);

@@ -8,50 +8,22 @@
 const test = require('node:test');
 const assert = require('node:assert');
 
-const { startServer, signUp, Player, tempDir } = require('../../devserver/testing/helpers');
-const { Client, CLIENT, waitFor } = require('./support/client');
+const { startServer, tempDir } = require('../../devserver/testing/helpers');
+const { CLIENT, waitFor } = require('./support/client');
+const { seatClient, joinedSeat } = require('./support/seating');
+const { bodies, digits, screenSeat } = require('./support/table');
 
 const TIMINGS = ['--bots', 'on', '--bot-delay-ms', '200', '--bot-think-ms', '150', '--countdown-ms', '1500',
   '--deal-ms', '300', '--turn-ms', '6000', '--show-ms', '300', '--result-ms', '1500',
   // Its own turns time out until it can act: it keeps its seat all the same.
   '--idle-rounds', '100'];
 
-// Every body the client logged after a prefix, parsed.
-function bodies(log, prefix) {
-  const out = [];
-  for (const line of log.split('\n')) {
-    const at = line.indexOf(prefix);
-    if (at < 0) continue;
-    try {
-      out.push(JSON.parse(line.slice(at + prefix.length)));
-    } catch {
-      /* a line cut by the log's length limit */
-    }
-  }
-  return out;
-}
-
-const digits = (text) => Number(String(text).replace(/[^0-9]/g, ''));
-const screenSeat = (sit, mine) => (((sit - mine + 2) % 5) + 5) % 5;
-
 test('the client plays rounds at its table and shows the server\'s chips', { skip: !CLIENT && 'KALVORA_CLIENT not set', timeout: 150000 }, async () => {
   const server = await startServer(TIMINGS, { dataDir: tempDir('e2e-table') });
-  const account = await signUp(server, 'Tablist');
   // The account takes a seat first, so the client's login finds it at a table.
-  const first = new Player(server, account);
-  await first.connect();
-  assert.strictEqual((await first.login()).StatusCode, 200);
-  const { RoomId } = await first.requestTable(0, 100);
-  assert.strictEqual((await first.join(RoomId)).StatusCode, 200);
-
-  process.env.KALVORA_ACCOUNT_TOKEN = account.AccountToken;
-  const client = new Client(server.port, { args: ['--login', String(account.UserId)] }).start();
+  const { account, first, client } = await seatClient(server, 'Tablist');
   try {
-    await client.waitForLog('JOINROOM Responce : ', 'the join answer', 1, 40000);
-    const join = bodies(client.log(), 'JOINROOM Responce : ')[0];
-    assert.strictEqual(join.StatusCode, 200, JSON.stringify(join));
-    const me = join.Content.UserData.find((u) => u.UserId === String(account.UserId));
-    assert.ok(me, 'the local player is in the snapshot');
+    const { join, me } = await joinedSeat(client, account.UserId);
 
     // Three results, each followed by the next round's countdown.
     for (let round = 1; round <= 3; round++) {

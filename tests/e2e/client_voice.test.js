@@ -10,8 +10,9 @@ const assert = require('node:assert');
 const fs = require('node:fs');
 const path = require('node:path');
 
-const { startServer, signUp, Player, tempDir, sleep } = require('../../devserver/testing/helpers');
-const { Client, CLIENT, waitFor } = require('./support/client');
+const { startServer, tempDir, sleep } = require('../../devserver/testing/helpers');
+const { CLIENT, waitFor } = require('./support/client');
+const { seatAccounts, startClient } = require('./support/seating');
 
 const RATE = 8000;
 const TONE_HZ = 440;
@@ -119,26 +120,9 @@ test('push to talk from one client plays on the speaker\'s seat at the other', {
   const dumps = path.join(work, 'dumps');
   fs.mkdirSync(dumps);
 
-  const accounts = [await signUp(server, 'Talker'), await signUp(server, 'Listener')];
-  const sockets = accounts.map((a) => new Player(server, a));
-  for (const s of sockets) {
-    await s.connect();
-    assert.strictEqual((await s.login()).StatusCode, 200);
-  }
-  const { RoomId } = await sockets[0].requestTable(0, 100);
-  const sits = [];
-  for (const s of sockets) {
-    const j = await s.join(RoomId);
-    assert.strictEqual(j.StatusCode, 200, JSON.stringify(j));
-    sits.push(j.Content.UserData.find((u) => u.UserId === String(s.id)).SitIndex);
-  }
-  const [talker, listener] = accounts.map((a, i) => {
-    process.env.KALVORA_ACCOUNT_TOKEN = a.AccountToken;
-    const args = ['--login', String(a.UserId)];
-    if (i === 0) args.push('--mic-file', wav);
-    else args.push('--voice-dump', dumps);
-    return new Client(server.port, { args }).start();
-  });
+  const { accounts, sockets, sits } = await seatAccounts(server, ['Talker', 'Listener']);
+  const [talker, listener] = accounts.map((a, i) =>
+    startClient(server.port, a, { args: i === 0 ? ['--mic-file', wav] : ['--voice-dump', dumps] }));
   try {
     for (const c of [talker, listener]) await c.waitForLog('Client JOIN_VOICE_CHAT : ', 'in the voice room', 1, 40000);
     const talkerSeat = `Seat${screenSeat(sits[0], sits[1])}`;

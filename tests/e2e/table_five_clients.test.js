@@ -12,9 +12,10 @@
 const test = require('node:test');
 const assert = require('node:assert');
 
-const { startServer, signUp, Player, tempDir } = require('../../devserver/testing/helpers');
-const { Client, CLIENT, waitFor } = require('./support/client');
-const { bodies, digits, screenSeat, serverState, tableState } = require('./support/table');
+const { startServer, tempDir } = require('../../devserver/testing/helpers');
+const { CLIENT, waitFor } = require('./support/client');
+const { seatAccounts, startClient, joinedSeat } = require('./support/seating');
+const { digits, screenSeat, serverState, tableState } = require('./support/table');
 
 const ROUNDS = 5;
 // Seconds each client waits before a press: quick, the rounds are what is tested.
@@ -53,23 +54,16 @@ const winnersIn = (message) => message.replace(/ won this round$/, '').split(' a
 // Five accounts seated at one public table of the type by sockets of their
 // own; then a client for each, whose login finds the seat and takes it over.
 async function seatFive(server, names, roomType, policies) {
-  const accounts = [];
-  for (const n of names) accounts.push(await signUp(server, n));
-  const sockets = accounts.map((a) => new Player(server, a));
-  for (const p of sockets) {
-    await p.connect();
-    assert.strictEqual((await p.login()).StatusCode, 200);
-  }
+  let start = 0;
   // What they hold before they sit down (the day's bonus came with the login).
-  const before = await serverState(server);
-  const start = accounts.reduce((sum, a) => sum + before.accounts[String(a.UserId)].Silver, 0);
-  const { RoomId } = await sockets[0].requestTable(roomType, 100);
-  for (const p of sockets) assert.strictEqual((await p.join(RoomId, { RoomType: roomType })).StatusCode, 200);
-  const clients = accounts.map((a, i) => {
-    process.env.KALVORA_ACCOUNT_TOKEN = a.AccountToken;
-    return new Client(server.port, { dataDir: tempDir('e2e-five-client'), args: ['--login', String(a.UserId), '--autoplay', policies[i % policies.length], '--autoplay-think', THINK] }).start();
-  });
-  return { roomId: RoomId, accounts, names, sockets, clients, start, ids: accounts.map((a) => String(a.UserId)) };
+  const holding = async (accounts) => {
+    const before = await serverState(server);
+    start = accounts.reduce((sum, a) => sum + before.accounts[String(a.UserId)].Silver, 0);
+  };
+  const { roomId, accounts, sockets } = await seatAccounts(server, names, { roomType, beforeSeating: holding });
+  const clients = accounts.map((a, i) => startClient(server.port, a, {
+    dataDir: tempDir('e2e-five-client'), args: ['--autoplay', policies[i % policies.length], '--autoplay-think', THINK] }));
+  return { roomId, accounts, names, sockets, clients, start, ids: accounts.map((a) => String(a.UserId)) };
 }
 
 async function playTable(server, t) {
@@ -79,10 +73,7 @@ async function playTable(server, t) {
 
   const mine = [];
   for (const [i, c] of clients.entries()) {
-    await c.waitForLog('JOINROOM Responce : ', `${where(i)}: the join answer`, 1, 60000);
-    const join = bodies(c.log(), 'JOINROOM Responce : ')[0];
-    assert.strictEqual(join.StatusCode, 200, JSON.stringify(join));
-    mine.push(join.Content.UserData.find((u) => u.UserId === ids[i]).SitIndex);
+    mine.push((await joinedSeat(c, ids[i], `${where(i)}: the join answer`, 60000)).me.SitIndex);
   }
   // Count from the first round dealt with all five clients at the table.
   const first = (await tableState(server, roomId)).table.RoundNo + 1;

@@ -11,13 +11,13 @@
 // with.
 
 const net = require('node:net');
-const { startServer, signUp, Player, tempDir, waitFor, stateOnDisk, sleep } = require('../../../devserver/testing/helpers');
-const { Client, waitFor: waitUntil } = require('./client');
+const { startServer, tempDir, waitFor, stateOnDisk, sleep } = require('../../../devserver/testing/helpers');
+const { waitFor: waitUntil } = require('./client');
+const { JOIN, seatAccounts, startClient } = require('./seating');
 
 const TURN_MS = 5000;
 const TIMINGS = ['--bots', 'off', '--countdown-ms', '1500', '--deal-ms', '300', '--turn-ms', String(TURN_MS),
   '--show-ms', '300', '--result-ms', '1500', '--idle-rounds', '100', '--quiet'];
-const JOIN = 'JOINROOM Responce : ';
 
 // A proxy between one client and the devserver: it can drop every connection
 // it carries, and for a while refuse new ones too.
@@ -94,29 +94,16 @@ class FaultRig {
     // finds its room.
     // (A seat whose stand-in has gone when a round is dealt is swept away;
     // its client's join then seats it again.)
-    let roomId = null;
-    const standIns = [];
-    for (let i = 0; i < this.count; i++) {
-      const account = await signUp(this.server, `Fault${i}`);
-      const p = new Player(this.server, account);
-      standIns.push(p);
-      await p.connect();
-      await p.login();
-      if (!roomId) roomId = (await p.requestTable(0, 100)).RoomId;
-      const j = await p.join(roomId);
-      if (j.StatusCode !== 200) throw new Error(`seating failed: ${JSON.stringify(j)}`);
-      this.accounts.push(account);
-    }
+    const names = Array.from({ length: this.count }, (_, i) => `Fault${i}`);
+    const { roomId, accounts, sockets: standIns } = await seatAccounts(this.server, names);
+    this.accounts.push(...accounts);
     this.roomId = roomId;
     try {
       for (const account of this.accounts) {
         const proxy = await new TcpProxy(this.port).listen();
         this.proxies.push(proxy);
-        process.env.KALVORA_ACCOUNT_TOKEN = account.AccountToken;
-        const c = new Client(proxy.port, { args: ['--login', String(account.UserId), '--autoplay', 'cautious'] }).start();
-        this.clients.push(c);
+        this.clients.push(startClient(proxy.port, account, { args: ['--autoplay', 'cautious'] }));
       }
-      delete process.env.KALVORA_ACCOUNT_TOKEN;
       await Promise.all(this.clients.map((c) => c.waitForLog(JOIN, 'the first join', 1, 60000)));
     } finally {
       standIns.forEach((p) => p.close());
