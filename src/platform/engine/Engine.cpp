@@ -92,9 +92,16 @@ class TimerQueue {
   }
 
   // Seconds until the next due timer of that clock, or a negative value.
-  double NextDue(bool realtime) const {
+  // The first due time of a live timer: a cancelled one leaves its place in
+  // the heap behind, and must not wake the idle loop for nothing.
+  double NextDue(bool realtime) {
     auto& heap = realtime ? real_ : scaled_;
-    return heap.empty() ? -1 : heap.top().due;
+    while (!heap.empty()) {
+      auto it = entries_.find(heap.top().id);
+      if (it != entries_.end() && !it->second.dead) return heap.top().due;
+      heap.pop();
+    }
+    return -1;
   }
 
  private:
@@ -761,7 +768,9 @@ void Engine::Frame(double dt) {
 }
 
 bool Engine::WantsFrames() const {
-  if (tweens_.size() > 0 || sequences_->NeedsFrames()) return true;
+  // A tween that waits out its delay is a timed wait (NextWakeDelay), not a
+  // reason to draw every frame until it starts.
+  if (tweens_.Moving() || sequences_->NeedsFrames()) return true;
   for (auto* s : systems_)
     if (s->Busy()) return true;
   return false;
@@ -780,6 +789,9 @@ double Engine::NextWakeDelay(double fps) const {
   consider(timers_->NextDue(true), time_.realtimeSinceStartup, 1);
   consider(sequences_->NextDue(false), time_.time, time_.timeScale);
   consider(sequences_->NextDue(true), time_.realtimeSinceStartup, 1);
+  if (double d = tweens_.NextStart(false); d >= 0)
+    consider(time_.time + d, time_.time, time_.timeScale);
+  if (double d = tweens_.NextStart(true); d >= 0) consider(d, 0, 1);
   return std::max(delay, frame * 0.25);
 }
 
@@ -788,13 +800,17 @@ void Engine::Run(const RunOptions& options) {
   const double period = 1.0 / std::max(1.0, options.framesPerSecond);
   double last = clock_->Now();
   const double start = last;
+  double planned = 0;  // how long the loop chose to wait after the last frame
   while (!quit_) {
     double now = clock_->Now();
     double realDt = now - last;
     last = now;
-    // Scaled time advances at most maximumDeltaTime in one frame; real time
-    // keeps the wall clock's pace.
-    double scaledBase = std::min(realDt, options.maximumDeltaTime);
+    // Scaled time advances at most maximumDeltaTime in one frame beyond the
+    // wait the loop chose itself: an idle wait until a timer is due is time
+    // that passed as planned, only a stall past it is cut. Real time keeps
+    // the wall clock's pace.
+    double scaledBase = std::min(realDt, options.maximumDeltaTime + planned);
+    planned = 0;
     time_.realtimeSinceStartup += realDt - scaledBase;
     Frame(scaledBase);
     if (quit_) break;
@@ -818,6 +834,7 @@ void Engine::Run(const RunOptions& options) {
         inboxCv_.wait_for(lock, std::chrono::duration<double>(sleep),
                           [&] { return woken_ || !inbox_.empty(); });
       }
+      planned = sleep;
     }
     woken_ = false;
   }

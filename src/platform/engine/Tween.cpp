@@ -163,6 +163,22 @@ void TweenManager::Update(double scaledDt, double realDt, uint64_t frame) {
         entries_.end());
 }
 
+bool TweenManager::Moving() const {
+  for (const auto& e : entries_)
+    if (!e.dead && e.elapsed >= e.delay) return true;
+  return false;
+}
+
+double TweenManager::NextStart(bool realtime) const {
+  double best = -1;
+  for (const auto& e : entries_) {
+    if (e.dead || e.realtime != realtime || e.elapsed >= e.delay) continue;
+    const double left = static_cast<double>(e.delay) - e.elapsed;
+    if (best < 0 || left < best) best = left;
+  }
+  return best;
+}
+
 TweenManager& Tweens() {
   return Engine::Current()->tweens();
 }

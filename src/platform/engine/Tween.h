@@ -70,6 +70,11 @@ class TweenManager {
 
   void Update(double scaledDt, double realDt, uint64_t frame);
   size_t size() const { return live_; }
+  // Whether a live tween is past its delay: it changes its target every frame.
+  bool Moving() const;
+  // Seconds (of one clock) until the first tween still waiting out its delay
+  // starts; -1 when none waits.
+  double NextStart(bool realtime) const;
 
  private:
   friend class Tween;

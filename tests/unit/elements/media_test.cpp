@@ -96,18 +96,22 @@ TEST(MediaTest, LoopsKeepTheLoopDrawingOnlyWhereSomeoneSeesOrHears) {
     bool loopsNeedFrames;
     bool walking;  // else waving once
     bool musicLoops;
+    float speed;
     bool busy;
   } cases[] = {
-      {true, true, true, true},    // a window: the walk shows, the music plays
-      {false, true, true, false},  // headless: nothing to see or hear
-      {false, false, true, true},  // the wave ends: its end is waited for
-      {false, true, false, true},  // a sound that ends
+      {true, true, true, 1, true},    // a window: the walk shows, the music plays
+      {false, true, true, 1, false},  // headless: nothing to see or hear
+      {false, false, true, 1, true},  // the wave ends: its end is waited for
+      {false, true, false, 1, true},  // a sound that ends
+      {false, false, true, 0,
+       false},  // a wave posed by its owner (a turn ring): time moves nothing
   };
   for (const Case& c : cases) {
     ui.loopsNeedFrames = c.loopsNeedFrames;
     walk->Play(c.walking ? "Walk" : "Wave");
+    walk->speed = c.speed;
     music->loop = c.musicLoops;
-    EXPECT_EQ(ui.Busy(), c.busy) << c.loopsNeedFrames << c.walking << c.musicLoops;
+    EXPECT_EQ(ui.Busy(), c.busy) << c.loopsNeedFrames << c.walking << c.musicLoops << c.speed;
   }
 }
 

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <memory>
 #include <sstream>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/headless/TestWorld.h"
@@ -170,6 +172,121 @@ TEST(RealLoopTest, TheIdleWaiterWaitsWhenTheRunBringsNoneAndIsReleasedAfter) {
   EXPECT_EQ(engine.idleWaiter(), nullptr);
   engine.Wake();  // no longer reaches it
   EXPECT_EQ(idle.wakes, 1);
+}
+
+// The real loop on a manual clock: each wait moves the clock by what the loop
+// asked for (and, once, by a stall on top), and the waits are kept.
+struct ClockWaiter : LoopWaiter {
+  ManualClock* clock = nullptr;
+  std::vector<double> waits;
+  double stallOnce = 0;
+  void Wait(double seconds) override {
+    waits.push_back(seconds);
+    clock->Advance(seconds + std::exchange(stallOnce, 0));
+  }
+  void Wake() override {}
+};
+
+struct IdleLoop {
+  ManualClock* clock;
+  Engine engine;
+  ClockWaiter waiter;
+  IdleLoop() : IdleLoop(std::make_unique<ManualClock>()) {}
+  explicit IdleLoop(std::unique_ptr<ManualClock> c) : clock(c.get()), engine(std::move(c)) {
+    waiter.clock = clock;
+  }
+  void Run(double seconds) {
+    RunOptions options;
+    options.waiter = &waiter;
+    options.stopAfter = seconds;
+    engine.Run(options);
+  }
+  // Waits shorter than a quarter second: frames asked for, not timed waits.
+  size_t FrameWaits() const {
+    return static_cast<size_t>(
+        std::count_if(waiter.waits.begin(), waiter.waits.end(), [](double w) { return w < 0.25; }));
+  }
+};
+
+struct Host : Component {};
+
+// The idle loop sleeps until a timer is due; that wait is game time that
+// passed, so a scaled timer fires when it is due, not a third later.
+TEST(IdleLoopTest, AScaledTimerFiresOnTimeAfterIdleWaits) {
+  IdleLoop loop;
+  auto* host = loop.engine.CreateObject("Host")->AddComponent<Host>();
+  double firedReal = -1, firedScaled = -1;
+  host->Invoke("due", 2, [&] {
+    firedReal = loop.clock->Now();
+    firedScaled = loop.engine.time().time;
+  });
+  loop.Run(3);
+  EXPECT_NEAR(firedReal, 2, 1e-6);
+  EXPECT_NEAR(firedScaled, 2, 1e-6);
+  EXPECT_EQ(loop.FrameWaits(), 0u);
+}
+
+// A stall past the wait the loop chose is still cut to maximumDeltaTime.
+TEST(IdleLoopTest, AStallPastTheWaitIsCut) {
+  IdleLoop loop;
+  loop.waiter.stallOnce = 10;
+  loop.Run(11);
+  const double maxStep = RunOptions{}.maximumDeltaTime;
+  ASSERT_FALSE(loop.waiter.waits.empty());
+  // The first wait plus its stall advanced game time by that wait and one
+  // maximum step only; every later wait passed whole.
+  double expected = loop.waiter.waits[0] + maxStep;
+  for (size_t i = 1; i < loop.waiter.waits.size(); ++i) expected += loop.waiter.waits[i];
+  EXPECT_NEAR(loop.engine.time().time, expected, 1e-6);
+  EXPECT_LT(loop.engine.time().time, 2.0);
+}
+
+// A tween that waits out its delay asks for no frames: one wait until it
+// starts, frames while it moves, then quiet again.
+TEST(IdleLoopTest, ATweenInItsDelayIsOneWaitNotFrames) {
+  IdleLoop loop;
+  float value = 0;
+  double started = -1;
+  loop.engine.tweens()
+      .Create(
+          &value, 0.25f, [] {},
+          [&](float e) {
+            if (started < 0) started = loop.clock->Now();
+            value = e;
+          })
+      .SetDelay(0.375f)
+      .SetEase(Ease::Linear);
+  loop.Run(2);
+  ASSERT_GE(loop.waiter.waits.size(), 2u);
+  EXPECT_DOUBLE_EQ(loop.waiter.waits[0], 0.375);
+  EXPECT_NEAR(started, 0.375, 1e-6);
+  EXPECT_EQ(value, 1.f);
+  // About 60 frames a second for the quarter second it moves, no more.
+  EXPECT_GE(loop.FrameWaits(), 10u);
+  EXPECT_LE(loop.FrameWaits(), 17u);
+}
+
+// A cancelled timer wakes nobody: no frame runs at its old due time.
+TEST(IdleLoopTest, ACancelledTimerWakesNobody) {
+  IdleLoop loop;
+  struct Frames : Component {
+    std::vector<double>* at;
+    ManualClock* clock;
+    void Update() override { at->push_back(clock->Now()); }
+  };
+  auto* host = loop.engine.CreateObject("Host")->AddComponent<Host>();
+  std::vector<double> frames;
+  auto* f = loop.engine.CreateObject("F")->AddComponent<Frames>();
+  f->at = &frames;
+  f->clock = loop.clock;
+  host->Invoke("cancelled", 0.3, [] { ADD_FAILURE() << "a cancelled timer ran"; });
+  host->CancelInvoke("cancelled");
+  bool ran = false;
+  host->Invoke("kept", 0.75, [&] { ran = true; });
+  loop.Run(1);
+  EXPECT_TRUE(ran);
+  for (double t : frames) EXPECT_GT(std::abs(t - 0.3), 1e-6) << "a frame at the cancelled time";
+  EXPECT_EQ(loop.FrameWaits(), 0u);
 }
 
 }  // namespace

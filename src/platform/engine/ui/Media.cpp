@@ -71,8 +71,10 @@ void UiRuntime::OnAudio(Engine& e) {
 }
 
 bool UiRuntime::Busy() const {
+  // An animator at speed 0 is posed by its owner (a turn ring set from the
+  // turn's timer): time moves nothing in it.
   for (auto* a : animators_)
-    if (a->isActiveAndEnabled() && !a->currentState().empty() && !a->atEnd() &&
+    if (a->isActiveAndEnabled() && !a->currentState().empty() && !a->atEnd() && a->speed != 0 &&
         (loopsNeedFrames || !a->currentStateLoops()))
       return true;
   for (auto* p : particles_)
