@@ -12,6 +12,7 @@
 #include "app/QuitSignals.h"
 #include "app/Startup.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/ui/Assets.h"
 #include "platform/engine/ui/Media.h"
 #include "platform/engine/ui/RichText.h"
 #include "platform/sdl/Audio.h"
@@ -116,6 +117,9 @@ std::unique_ptr<sdl::SdlAudioOutput> DiskOutput(engine::Engine& engine, const st
 }
 
 int RunHeadless(const Options& o) {
+  // Nothing is heard unless the sound goes to a file: the clips are read for
+  // their lengths only (their samples were most of a table's memory).
+  engine::Assets::KeepAudioSamples(!o.audioOut.empty());
   engine::Engine engine;
   QuitOnSignals signals(engine);
   RealFontMetrics fonts;

@@ -23,6 +23,13 @@ AudioClip::AudioClip(std::string name, int channels, int frequency, size_t frame
       size_(frames * static_cast<size_t>(std::max(1, channels))),
       data_(std::make_unique<std::atomic<float>[]>(size_)) {}
 
+AudioClip::AudioClip(std::string name, int channels, int frequency, size_t frames, LengthOnly)
+    : name_(std::move(name)),
+      channels_(std::max(1, channels)),
+      frequency_(frequency),
+      frames_(frames),
+      size_(0) {}
+
 std::vector<float> AudioClip::data() const {
   std::vector<float> out(size_);
   for (size_t i = 0; i < size_; ++i) out[i] = Sample(i);
@@ -59,6 +66,7 @@ struct Cache {
   bool rootsSet = false;
   std::map<std::string, SpriteRef, std::less<>> sprites;
   std::map<std::string, AudioClipRef, std::less<>> clips;
+  bool keepSamples = true;
 };
 
 Cache& TheCache() {
@@ -202,53 +210,95 @@ SpriteRef Assets::LoadSprite(std::string_view path) {
   return sprite;
 }
 
-AudioClipRef Assets::ReadWav(const std::string& file, std::string name) {
+AudioClipRef Assets::ReadWav(const std::string& file, std::string name, bool samples) {
   std::ifstream in(file, std::ios::binary);
-  std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), {});
-  if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 ||
-      std::memcmp(bytes.data() + 8, "WAVE", 4) != 0)
+  if (!in) return nullptr;
+  in.seekg(0, std::ios::end);
+  const auto fileSize = static_cast<size_t>(std::max<std::streamoff>(0, in.tellg()));
+  in.seekg(0);
+  unsigned char head[12];
+  if (fileSize < 12 || !in.read(reinterpret_cast<char*>(head), 12) ||
+      std::memcmp(head, "RIFF", 4) != 0 || std::memcmp(head + 8, "WAVE", 4) != 0)
     return nullptr;
+  // The chunks are walked by their headers: only the format is read here,
+  // the samples (most of the file) afterwards and only when wanted.
   int format = 0, channels = 0, rate = 0, bits = 0;
-  const unsigned char* data = nullptr;
-  size_t dataSize = 0;
-  for (size_t pos = 12; pos + 8 <= bytes.size();) {
-    uint32_t size = ReadLE32(&bytes[pos + 4]);
-    const unsigned char* body = &bytes[pos + 8];
-    size_t avail = bytes.size() - pos - 8;
-    if (std::memcmp(&bytes[pos], "fmt ", 4) == 0 && size >= 16 && avail >= 16) {
+  size_t dataAt = 0, dataSize = 0;
+  bool hasData = false;
+  for (size_t pos = 12; pos + 8 <= fileSize;) {
+    unsigned char chunk[8];
+    in.seekg(static_cast<std::streamoff>(pos));
+    if (!in.read(reinterpret_cast<char*>(chunk), 8)) break;
+    const uint32_t size = ReadLE32(chunk + 4);
+    const size_t avail = fileSize - pos - 8;
+    if (std::memcmp(chunk, "fmt ", 4) == 0 && size >= 16 && avail >= 16) {
+      unsigned char body[26] = {};
+      const size_t n = std::min<size_t>({size, avail, sizeof body});
+      if (!in.read(reinterpret_cast<char*>(body), static_cast<std::streamsize>(n))) break;
       format = ReadLE16(body);
       channels = ReadLE16(body + 2);
       rate = static_cast<int>(ReadLE32(body + 4));
       bits = ReadLE16(body + 14);
-      if (format == 0xFFFE && size >= 26 && avail >= 26) format = ReadLE16(body + 24);
-    } else if (std::memcmp(&bytes[pos], "data", 4) == 0) {
-      data = body;
+      if (format == 0xFFFE && n >= 26) format = ReadLE16(body + 24);
+    } else if (std::memcmp(chunk, "data", 4) == 0) {
+      hasData = true;
+      dataAt = pos + 8;
       dataSize = std::min<size_t>(size, avail);
     }
-    pos += 8 + size + (size & 1);
+    pos += 8 + static_cast<size_t>(size) + (size & 1);
   }
-  if (!data || channels < 1 || channels > 8 || rate <= 0) return nullptr;
-  int bytesPer = bits / 8;
-  bool pcm = format == 1 && (bits == 16 || bits == 8);
-  bool flt = format == 3 && bits == 32;
+  if (!hasData || channels < 1 || channels > 8 || rate <= 0) return nullptr;
+  const int bytesPer = bits / 8;
+  const bool pcm = format == 1 && (bits == 16 || bits == 8);
+  const bool flt = format == 3 && bits == 32;
   if (!pcm && !flt) return nullptr;
-  size_t frames = dataSize / (static_cast<size_t>(bytesPer) * channels);
+  const size_t frames = dataSize / (static_cast<size_t>(bytesPer) * channels);
+  if (!samples)
+    return std::make_shared<AudioClip>(std::move(name), channels, rate, frames,
+                                       AudioClip::LengthOnly{});
   auto clip = std::make_shared<AudioClip>(std::move(name), channels, rate, frames);
-  std::vector<float> samples(frames * channels);
-  for (size_t i = 0; i < samples.size(); ++i) {
-    const unsigned char* p = data + i * bytesPer;
-    if (flt) {
-      float f;
-      std::memcpy(&f, p, 4);
-      samples[i] = f;
-    } else if (bits == 16) {
-      samples[i] = static_cast<int16_t>(ReadLE16(p)) / 32768.f;
-    } else {
-      samples[i] = (static_cast<int>(p[0]) - 128) / 128.f;
+  // Decoded a block at a time, so the file is never held whole beside its
+  // samples.
+  constexpr size_t kBlock = 16384;  // samples
+  std::vector<unsigned char> raw(kBlock * static_cast<size_t>(bytesPer));
+  std::vector<float> block(kBlock);
+  const size_t total = frames * static_cast<size_t>(channels);
+  in.clear();
+  in.seekg(static_cast<std::streamoff>(dataAt));
+  const size_t step = kBlock - kBlock % static_cast<size_t>(channels);  // whole frames
+  for (size_t done = 0; done < total;) {
+    const size_t n = std::min(step, total - done);
+    if (!in.read(reinterpret_cast<char*>(raw.data()),
+                 static_cast<std::streamsize>(n * static_cast<size_t>(bytesPer))))
+      return nullptr;
+    for (size_t i = 0; i < n; ++i) {
+      const unsigned char* p = raw.data() + i * static_cast<size_t>(bytesPer);
+      if (flt) {
+        float f;
+        std::memcpy(&f, p, 4);
+        block[i] = f;
+      } else if (bits == 16) {
+        block[i] = static_cast<int16_t>(ReadLE16(p)) / 32768.f;
+      } else {
+        block[i] = (static_cast<int>(p[0]) - 128) / 128.f;
+      }
     }
+    clip->SetData(block.data(), n, done / static_cast<size_t>(channels));
+    done += n;
   }
-  clip->SetData(samples.data(), samples.size(), 0);
   return clip;
+}
+
+void Assets::KeepAudioSamples(bool keep) {
+  auto& c = TheCache();
+  std::lock_guard lock(c.mutex);
+  c.keepSamples = keep;
+}
+
+bool Assets::keepsAudioSamples() {
+  auto& c = TheCache();
+  std::lock_guard lock(c.mutex);
+  return c.keepSamples;
 }
 
 AudioClipRef Assets::LoadAudio(std::string_view path) {
@@ -259,7 +309,7 @@ AudioClipRef Assets::LoadAudio(std::string_view path) {
     if (auto it = c.clips.find(key); it != c.clips.end()) return it->second;
   }
   auto file = Locate(key, {".wav"});
-  AudioClipRef clip = file ? ReadWav(*file, key) : nullptr;
+  AudioClipRef clip = file ? ReadWav(*file, key, keepsAudioSamples()) : nullptr;
   if (!clip) {
     platform::Log("Assets",
                   (file ? "unreadable audio clip: " : "missing audio clip: ") + std::string(path));

@@ -58,6 +58,10 @@ using SpriteRef = std::shared_ptr<const Sprite>;
 class AudioClip {
  public:
   AudioClip(std::string name, int channels, int frequency, size_t frames);
+  // A clip of that length without samples (size() 0): it plays as silence
+  // for as long as the real one would, for a program that plays no sound.
+  struct LengthOnly {};
+  AudioClip(std::string name, int channels, int frequency, size_t frames, LengthOnly);
   const std::string& name() const { return name_; }
   int channels() const { return channels_; }
   int frequency() const { return frequency_; }
@@ -105,7 +109,14 @@ class Assets {
   // Reads a PNG's size from its header; false when it is not a PNG.
   static bool PngSize(const std::string& file, int& width, int& height);
   // 16-bit PCM, 8-bit PCM or 32-bit float WAV; nullptr when unreadable.
-  static AudioClipRef ReadWav(const std::string& file, std::string name);
+  // Without samples, only the header is read: the clip has its length only.
+  static AudioClipRef ReadWav(const std::string& file, std::string name, bool samples = true);
+  // Whether clips loaded from the assets keep their samples (the default). A
+  // program that plays no sound (headless, no sound file) needs only their
+  // lengths, for what waits for a sound to end; the samples of a table's
+  // clips would be most of its memory. Clips already loaded stay as they are.
+  static void KeepAudioSamples(bool keep);
+  static bool keepsAudioSamples();
   static void ClearCache();
 };
 
