@@ -7,53 +7,13 @@
 
 const test = require('node:test');
 const assert = require('node:assert');
-const { spawn } = require('node:child_process');
 const fs = require('node:fs');
 
 const { startServer, tempDir } = require('../../devserver/testing/helpers');
-const { answerConsent } = require('../../devserver/testing/identity');
 const { Client, CLIENT, waitFor } = require('./support/client');
+const { signUpWithFacebook, lastMatch, openLink } = require('./support/sharing');
 
-const LOGIN_OK = 'LOGIN Responce: {"StatusCode":200';
 const skip = !CLIENT && 'KALVORA_CLIENT not set';
-
-async function signUpWithFacebook(client, login, given, friends = '') {
-  await client.waitForLog('loaded "Login"', 'the sign-in screen');
-  const seen = client.browserCount();
-  await client.click('Canvas/NormalLogin/Facebook');
-  await client.click('GeneralFunction/ConfirmDialog/Box/Yes');
-  const address = await client.nextBrowserAddress(seen);
-  const r = await answerConsent(address, { login, given_name: given, friends });
-  assert.strictEqual(r.status, 200, r.body);
-  await client.waitForLog('loaded "Avatar"', 'the profile editor');
-  await client.type('Canvas/Form/Name', given);
-  await client.click('Canvas/Form/Ok');
-  await client.click('Canvas/InvitePopup/Skip');
-  await client.waitForLog('loaded "HomeScene"', 'the lobby');
-  await client.waitForLog(LOGIN_OK, 'the socket login');
-}
-
-function lastMatch(client, re) {
-  const all = [...client.log().matchAll(re)];
-  return all.length ? all[all.length - 1] : null;
-}
-
-// `kalvora open LINK` for the client's data folder; resolves its exit code.
-function openLink(client, link) {
-  return new Promise((resolve) => {
-    const p = spawn(CLIENT, ['open', link, '--headless', '--data-dir', client.dataDir], {
-      env: { ...process.env, KALVORA_SETTINGS_FILE: client.settings, SDL_AUDIODRIVER: 'dummy' },
-      stdio: ['ignore', 'ignore', 'pipe'],
-    });
-    let err = '';
-    p.stderr.on('data', (d) => (err += d));
-    const timer = setTimeout(() => p.kill('SIGKILL'), 20000);
-    p.on('exit', (code) => {
-      clearTimeout(timer);
-      resolve({ code, err });
-    });
-  });
-}
 
 async function acceptInvitation(client, roomId) {
   const tables = client.count('loaded "GameScene"');
