@@ -10,8 +10,12 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
 
 #include "platform/engine/GameObject.h"
+#include "platform/engine/ui/Controls.h"
+#include "platform/engine/ui/Graphics.h"
+#include "platform/engine/ui/Media.h"
 #include "platform/sdl/Renderer.h"
 
 namespace kalvora::sdl {
@@ -120,10 +124,45 @@ inline SDL_Rect Bounds(float cx, float cy, float w, float h) {
   return {x0, y0, x1 - x0, y1 - y0};
 }
 
+// What a component is, as far as drawing goes, as bits. Found with
+// dynamic_cast once per type and kept: the walk asks it of every component
+// of every element in every frame, and a failed dynamic_cast searches the
+// whole class tree.
+enum Kind : uint16_t {
+  kGroup = 1,
+  kImage = 2,
+  kRawImage = 4,
+  kText = 8,
+  kParticles = 16,
+  kDropdown = 32,
+  kScroll = 64,
+  kField = 128,
+  kToggle = 256,
+  kSlider = 512,
+};
+uint16_t KindsOf(const engine::Component& c);
+
+template <class T>
+constexpr uint16_t KindOf() {
+  if constexpr (std::is_same_v<T, engine::CanvasGroup>) return kGroup;
+  if constexpr (std::is_same_v<T, engine::Image>) return kImage;
+  if constexpr (std::is_same_v<T, engine::RawImage>) return kRawImage;
+  if constexpr (std::is_same_v<T, engine::Text>) return kText;
+  if constexpr (std::is_same_v<T, engine::ParticleEffect>) return kParticles;
+  if constexpr (std::is_same_v<T, engine::Dropdown>) return kDropdown;
+  if constexpr (std::is_same_v<T, engine::ScrollRect>) return kScroll;
+  if constexpr (std::is_same_v<T, engine::InputField>) return kField;
+  if constexpr (std::is_same_v<T, engine::Toggle>) return kToggle;
+  if constexpr (std::is_same_v<T, engine::Slider>) return kSlider;
+  return 0;
+}
+
 template <class T>
 T* ComponentOf(const engine::GameObject& go) {
+  static_assert(KindOf<T>() != 0);
   for (const auto& c : go.components())
-    if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed() && c->enabled()) return t;
+    if ((KindsOf(*c) & KindOf<T>()) && !c->destroyed() && c->enabled())
+      return static_cast<T*>(c.get());
   return nullptr;
 }
 

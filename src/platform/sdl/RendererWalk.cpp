@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <typeinfo>
+#include <utility>
+#include <vector>
 
 #include "platform/engine/ui/Input.h"
 #include "platform/engine/ui/Media.h"
@@ -17,6 +20,32 @@ using engine::Vec2;
 using renderer::ComponentOf;
 using renderer::Intersect;
 using renderer::ToSdl;
+
+uint16_t renderer::KindsOf(const engine::Component& c) {
+  // Types seen, by their type_info's address (a type met through two
+  // libraries may take two rows; either gives the same answer). Main thread.
+  static std::vector<std::pair<const std::type_info*, uint16_t>> known;
+  const std::type_info* type = &typeid(c);
+  for (const auto& [t, kinds] : known)
+    if (t == type) return kinds;
+  auto* p = const_cast<engine::Component*>(&c);
+  uint16_t kinds = 0;
+  auto is = [&]<class T>(T*, uint16_t bit) {
+    if (dynamic_cast<T*>(p)) kinds |= bit;
+  };
+  is(static_cast<engine::CanvasGroup*>(nullptr), kGroup);
+  is(static_cast<engine::Image*>(nullptr), kImage);
+  is(static_cast<engine::RawImage*>(nullptr), kRawImage);
+  is(static_cast<engine::Text*>(nullptr), kText);
+  is(static_cast<engine::ParticleEffect*>(nullptr), kParticles);
+  is(static_cast<engine::Dropdown*>(nullptr), kDropdown);
+  is(static_cast<engine::ScrollRect*>(nullptr), kScroll);
+  is(static_cast<engine::InputField*>(nullptr), kField);
+  is(static_cast<engine::Toggle*>(nullptr), kToggle);
+  is(static_cast<engine::Slider*>(nullptr), kSlider);
+  known.emplace_back(type, kinds);
+  return kinds;
+}
 
 namespace {
 constexpr int kTextPad = 2;  // TextLayout's margin, in pixels
@@ -377,22 +406,23 @@ void Renderer::Visit(Walk& w, const GameObject& go, const Xform& parent, Vec2 ps
   for (const auto& c : go.components()) {
     if (c->destroyed()) continue;
     engine::Component* p = c.get();
-    if (auto* g = dynamic_cast<engine::CanvasGroup*>(p)) {
-      if (g->enabled()) alpha *= std::clamp(g->alpha, 0.f, 1.f);
+    const uint16_t kinds = renderer::KindsOf(*p);
+    if (kinds & renderer::kGroup) {
+      if (c->enabled()) alpha *= std::clamp(static_cast<engine::CanvasGroup*>(p)->alpha, 0.f, 1.f);
     } else if (!c->enabled()) {
       continue;
-    } else if (auto* i = dynamic_cast<engine::Image*>(p)) {
-      if (!image) image = i;
-    } else if (auto* ri = dynamic_cast<engine::RawImage*>(p)) {
-      raw = ri;
-    } else if (auto* t = dynamic_cast<engine::Text*>(p)) {
-      if (!text) text = t;
-    } else if (auto* f = dynamic_cast<engine::ParticleEffect*>(p)) {
-      fx = f;
-    } else if (auto* d = dynamic_cast<engine::Dropdown*>(p)) {
-      dropdown = d;
-    } else if (auto* s = dynamic_cast<engine::ScrollRect*>(p)) {
-      scroll = s;
+    } else if (kinds & renderer::kImage) {
+      if (!image) image = static_cast<engine::Image*>(p);
+    } else if (kinds & renderer::kRawImage) {
+      raw = static_cast<engine::RawImage*>(p);
+    } else if (kinds & renderer::kText) {
+      if (!text) text = static_cast<engine::Text*>(p);
+    } else if (kinds & renderer::kParticles) {
+      fx = static_cast<engine::ParticleEffect*>(p);
+    } else if (kinds & renderer::kDropdown) {
+      dropdown = static_cast<engine::Dropdown*>(p);
+    } else if (kinds & renderer::kScroll) {
+      scroll = static_cast<engine::ScrollRect*>(p);
     }
   }
   if (alpha <= 0.002f) return;
