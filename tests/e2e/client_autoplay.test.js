@@ -15,9 +15,11 @@ const { seatClient, joinedSeat } = require('./support/seating');
 const { bodies, digits, screenSeat, tableState } = require('./support/table');
 
 const ROUNDS = 10;
+// The account is seated before its client has started: on a slow machine it
+// misses turns meanwhile, which must not cost it the seat.
 const TIMINGS = ['--test-hooks', '--bots', 'on', '--bot-delay-ms', '200', '--bot-think-ms', '100',
   '--countdown-ms', '1500', '--choose-ms', '4000', '--deal-ms', '300', '--turn-ms', '8000',
-  '--show-ms', '300', '--result-ms', '1000'];
+  '--show-ms', '300', '--result-ms', '1000', '--idle-rounds', '100'];
 
 const RESULT = 'Server OnShowResult : ';
 const STATUS = 'Server ONUPDATEGAMESTATUS : ';
