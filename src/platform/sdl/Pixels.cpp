@@ -1,7 +1,10 @@
 #include "platform/sdl/Pixels.h"
 
+#include <SDL.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 namespace kalvora::sdl {
@@ -205,6 +208,21 @@ void Composite(Pixels& dst, const Pixels& src, int x, int y) {
       d[3] = static_cast<uint8_t>(std::clamp(oa * 255.f + 0.5f, 0.f, 255.f));
     }
   }
+}
+
+Pixels FromSurface(SDL_Surface* s) {
+  Pixels out;
+  if (!s) return out;
+  SDL_Surface* conv = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+  if (!conv) return out;
+  out = Pixels(conv->w, conv->h);
+  SDL_LockSurface(conv);
+  for (int y = 0; y < conv->h; ++y)
+    std::memcpy(out.at(0, y), static_cast<const uint8_t*>(conv->pixels) + y * conv->pitch,
+                static_cast<size_t>(conv->w) * 4);
+  SDL_UnlockSurface(conv);
+  SDL_FreeSurface(conv);
+  return out;
 }
 
 }  // namespace kalvora::sdl

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <vector>
 
+struct SDL_Surface;
+
 namespace kalvora::sdl {
 
 struct Pixels {
@@ -27,6 +29,9 @@ struct Pixels {
   // a card with round corners: a few pixels); -1 when no such middle exists.
   int OpaqueInset() const;
 };
+
+// A surface's pixels in this layout; empty for none or one SDL cannot convert.
+Pixels FromSurface(SDL_Surface* s);
 
 // A copy at another size: area averaging when shrinking, bilinear when
 // growing, both weighted by alpha so transparent edges do not darken.

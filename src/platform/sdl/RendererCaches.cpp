@@ -21,28 +21,13 @@ constexpr uint64_t kTextIdlePasses = 600;    // frames an unused text texture is
 constexpr uint64_t kBakedIdlePasses = 3600;  // frames an unused resampled picture is kept
 constexpr uint64_t kPixelsIdlePasses = 600;  // frames a picture's own pixels wait to be resampled
 
-Pixels PixelsFromSurface(SDL_Surface* s) {
-  Pixels out;
-  if (!s) return out;
-  SDL_Surface* conv = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
-  if (!conv) return out;
-  out = Pixels(conv->w, conv->h);
-  SDL_LockSurface(conv);
-  for (int y = 0; y < conv->h; ++y)
-    std::memcpy(out.at(0, y), static_cast<const uint8_t*>(conv->pixels) + y * conv->pitch,
-                static_cast<size_t>(conv->w) * 4);
-  SDL_UnlockSurface(conv);
-  SDL_FreeSurface(conv);
-  return out;
-}
-
 Pixels LoadPicture(const std::string& file) {
   SDL_Surface* s = IMG_Load(file.c_str());
   if (!s) {
     platform::Log("Renderer", "cannot read " + file + ": " + IMG_GetError());
     return {};
   }
-  Pixels p = PixelsFromSurface(s);
+  Pixels p = FromSurface(s);
   SDL_FreeSurface(s);
   return p;
 }

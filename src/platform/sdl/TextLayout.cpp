@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "platform/sdl/Fonts.h"
 
@@ -164,21 +163,6 @@ std::vector<Line> Break(std::vector<Piece>& pieces, float wrapWidth) {
     i = end;
   }
   return lines;
-}
-
-Pixels FromSurface(SDL_Surface* s) {
-  Pixels out;
-  if (!s) return out;
-  SDL_Surface* conv = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
-  if (!conv) return out;
-  out = Pixels(conv->w, conv->h);
-  SDL_LockSurface(conv);
-  for (int y = 0; y < conv->h; ++y)
-    std::memcpy(out.at(0, y), static_cast<uint8_t*>(conv->pixels) + y * conv->pitch,
-                static_cast<size_t>(conv->w) * 4);
-  SDL_UnlockSurface(conv);
-  SDL_FreeSurface(conv);
-  return out;
 }
 
 int Horizontal(engine::TextAnchor a) {
