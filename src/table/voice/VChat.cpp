@@ -168,6 +168,13 @@ void VChatPushMic::setBtnEnable(bool value) {
 void VChatPushMic::Start() {
   setBtnEnable(false);
   StartRecodingTime = StopRecodingTime = engine().time().time;
+  AnimateFill();
+}
+
+// The fill moves while the player talks and while it refills; a ready button
+// holds still, and its timer would only wake the table twenty times a second.
+void VChatPushMic::AnimateFill() {
+  CancelInvoke("UpdateButton");
   InvokeRepeating("UpdateButton", 0.05, 0.05, [this] { UpdateButton(); });
 }
 
@@ -194,6 +201,7 @@ void VChatPushMic::UpdateButton() {
       SetFill(1, reFillColor);
       setBtnEnable(true);
       if (fireWorkparticle) fireWorkparticle->Play();
+      CancelInvoke("UpdateButton");
     } else {
       SetFill(static_cast<float>(f), reFillColor);
     }
@@ -216,6 +224,7 @@ void VChatPushMic::StartRecoding() {
   }
   isRecoding = true;
   StartRecodingTime = engine().time().time;
+  AnimateFill();
   Invoke("StopRecoding", audioClipMaxSize, [this] { StopRecoding(); });
   Restart(particle);
   platform::Preferences().SetInt(HintKey(HintNames::voiceChat), 1);
@@ -231,6 +240,7 @@ void VChatPushMic::StopRecoding() {
   StopRecodingTime = now - static_cast<double>(fill_) * refillTime;
   setBtnEnable(false);
   stopFillAmount = fill_;
+  AnimateFill();
   if (particle) {
     particle->Stop();
     particle->Clear();

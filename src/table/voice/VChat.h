@@ -120,6 +120,7 @@ class VChatPushMic : public engine::PointerHandler {
 
  private:
   void UpdateButton();
+  void AnimateFill();
   void FinishRecording();
   void SendRecording();
   void SetFill(float amount, const engine::Color& color);

@@ -141,6 +141,19 @@ TEST_F(VoiceTest, ButtonIsUsableAfterOneFullRefill) {
   world.Advance(0.2);
   EXPECT_TRUE(btn->btnEnable());
   EXPECT_FLOAT_EQ(btn->fill(), 1);
+  // Ready, the button holds still and keeps no timer running...
+  EXPECT_FALSE(btn->IsInvoking("UpdateButton"));
+  // ...and pressed again, its fill drains as the player talks.
+  btn->StartRecoding();
+  world.Advance(1.0);
+  EXPECT_NEAR(btn->fill(), 0.9, 0.01);
+  btn->StopRecoding();
+  world.Advance(0.5);
+  EXPECT_NEAR(btn->fill(), 0.95, 0.01);  // refilling from 90 %
+  EXPECT_FALSE(btn->btnEnable());
+  world.Advance(0.6);
+  EXPECT_TRUE(btn->btnEnable());
+  EXPECT_FALSE(btn->IsInvoking("UpdateButton"));
 }
 
 TEST_F(VoiceTest, ThreeSecondsOfSpeechAreSentASecondAfterReleaseAndTheButtonRefillsFrom70Percent) {
